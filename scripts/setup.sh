@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Installs, when missing, every Debian package the build, the program and the
+# tests need. Safe to run again: it only calls apt when something is missing.
+set -euo pipefail
+
+packages=(
+  # build
+  g++ cmake make pkg-config tcl8.6-dev tk8.6-dev libutf8proc-dev
+  libgtest-dev libgmock-dev libbenchmark-dev
+  # run
+  tk8.6 yt-dlp ffmpeg
+  # tests: a display, window tools, a second Tk interpreter to drive the window
+  xvfb xauth x11-utils xdotool imagemagick
+  # fuzzing and sanitizers
+  clang libclang-rt-14-dev
+  # packaging checks
+  dpkg-dev fakeroot lintian desktop-file-utils
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+
+if ((${#missing[@]})); then
+  echo "Installing: ${missing[*]}"
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update -qq
+  apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+fi

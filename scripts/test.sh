@@ -1,0 +1,10 @@
+#!/usr/bin/env bash
+# Set up, build and run every test. GUI tests run on a private Xvfb display
+# started here, so nothing is needed beyond what setup.sh installs.
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+"$top/scripts/setup.sh"
+"$top/scripts/build.sh" "$top/build"
+cd "$top/build"
+xvfb-run -a -s "-screen 0 1280x1024x24" \
+  ctest --output-on-failure -j"$(nproc)" --timeout 300
