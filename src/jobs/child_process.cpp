@@ -1,0 +1,261 @@
+#include "jobs/child_process.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <system_error>
+#include <utility>
+
+namespace brelquin {
+namespace {
+
+// Where execvp looks when the environment has no PATH at all.
+constexpr const char* kSearchPathWithoutPATH = "/bin:/usr/bin";
+
+std::string spawn_error_text(int error_number, const std::string& program) {
+  return "[Errno " + std::to_string(error_number) + "] " + std::strerror(error_number) + ": '" +
+         program + "'";
+}
+
+class OwnedFd {
+ public:
+  explicit OwnedFd(int fd) : fd_(fd) {}
+  ~OwnedFd() { reset(); }
+  OwnedFd(const OwnedFd&) = delete;
+  OwnedFd& operator=(const OwnedFd&) = delete;
+
+  int get() const { return fd_; }
+  int release() { return std::exchange(fd_, -1); }
+  void reset() {
+    // No retry on EINTR: Linux has released the descriptor either way.
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+  }
+
+ private:
+  int fd_;
+};
+
+// Every posix_spawn_* call reports failure as a returned error number.
+void check_spawn_call(int rc, const std::string& program) {
+  if (rc != 0) throw SpawnError(rc, program);
+}
+
+class SpawnFileActions {
+ public:
+  explicit SpawnFileActions(const std::string& program) {
+    check_spawn_call(::posix_spawn_file_actions_init(&actions_), program);
+  }
+  ~SpawnFileActions() { ::posix_spawn_file_actions_destroy(&actions_); }
+  SpawnFileActions(const SpawnFileActions&) = delete;
+  SpawnFileActions& operator=(const SpawnFileActions&) = delete;
+  posix_spawn_file_actions_t* get() { return &actions_; }
+
+ private:
+  posix_spawn_file_actions_t actions_;
+};
+
+class SpawnAttributes {
+ public:
+  explicit SpawnAttributes(const std::string& program) {
+    check_spawn_call(::posix_spawnattr_init(&attributes_), program);
+  }
+  ~SpawnAttributes() { ::posix_spawnattr_destroy(&attributes_); }
+  SpawnAttributes(const SpawnAttributes&) = delete;
+  SpawnAttributes& operator=(const SpawnAttributes&) = delete;
+  posix_spawnattr_t* get() { return &attributes_; }
+
+ private:
+  posix_spawnattr_t attributes_;
+};
+
+// NUL-terminated char* view over owned strings, valid while this lives.
+class CStringArray {
+ public:
+  explicit CStringArray(std::vector<std::string> strings) : strings_(std::move(strings)) {
+    pointers_.reserve(strings_.size() + 1);
+    for (std::string& text : strings_) pointers_.push_back(text.data());
+    pointers_.push_back(nullptr);
+  }
+  CStringArray(const CStringArray&) = delete;
+  CStringArray& operator=(const CStringArray&) = delete;
+  char* const* data() const { return pointers_.data(); }
+
+ private:
+  std::vector<std::string> strings_;
+  std::vector<char*> pointers_;
+};
+
+bool has_nul(const std::string& text) { return text.find('\0') != std::string::npos; }
+
+// Strings with a NUL byte would be cut short silently; refuse them instead.
+std::vector<std::string> argv_strings(const std::string& program,
+                                      const std::vector<std::string>& args) {
+  std::vector<std::string> argv{program};
+  argv.insert(argv.end(), args.begin(), args.end());
+  for (const std::string& arg : argv) {
+    if (has_nul(arg)) throw SpawnError(EINVAL, program);
+  }
+  return argv;
+}
+
+std::vector<std::string> envp_strings(const EnvMap& env, const std::string& program) {
+  std::vector<std::string> envp;
+  envp.reserve(env.size());
+  for (const auto& [name, value] : env) {
+    if (name.empty() || name.find('=') != std::string::npos || has_nul(name) || has_nul(value)) {
+      throw SpawnError(EINVAL, program);
+    }
+    envp.push_back(name + "=" + value);
+  }
+  return envp;
+}
+
+std::vector<std::string> split_search_path(const std::string& path) {
+  std::vector<std::string> dirs;
+  std::size_t start = 0;
+  for (;;) {
+    std::size_t colon = path.find(':', start);
+    dirs.push_back(path.substr(start, colon - start));
+    if (colon == std::string::npos) return dirs;
+    start = colon + 1;
+  }
+}
+
+// posix_spawnp would search OUR PATH; the child's own PATH is what counts.
+// Mirrors execvp: first executable regular file wins; EACCES if only
+// unusable matches were seen, else ENOENT.
+std::string resolve_program(const std::string& program, const EnvMap& env) {
+  if (program.empty()) throw SpawnError(ENOENT, program);
+  if (program.find('/') != std::string::npos) return program;
+
+  auto path_entry = env.find("PATH");
+  const std::string search_path =
+      path_entry != env.end() ? path_entry->second : kSearchPathWithoutPATH;
+  bool saw_unusable_match = false;
+  for (const std::string& dir : split_search_path(search_path)) {
+    std::string candidate = dir.empty()            ? "./" + program
+                            : dir.ends_with('/')   ? dir + program
+                                                   : dir + "/" + program;
+    struct stat info {};
+    if (::stat(candidate.c_str(), &info) != 0) continue;
+    if (S_ISREG(info.st_mode) && ::access(candidate.c_str(), X_OK) == 0) return candidate;
+    saw_unusable_match = true;
+  }
+  throw SpawnError(saw_unusable_match ? EACCES : ENOENT, program);
+}
+
+void route_output_to_pipe(SpawnFileActions& actions, int write_fd, const std::string& program) {
+  // dup2 onto 1 and 2 also clears close-on-exec there, even when write_fd is
+  // already 1 or 2.
+  check_spawn_call(::posix_spawn_file_actions_adddup2(actions.get(), write_fd, STDOUT_FILENO),
+                   program);
+  check_spawn_call(::posix_spawn_file_actions_adddup2(actions.get(), write_fd, STDERR_FILENO),
+                   program);
+  // Whatever else we hold (the X connection, Tcl's notifier pipes, other
+  // jobs' pipes) stays out of the child, CLOEXEC or not.
+  check_spawn_call(::posix_spawn_file_actions_addclosefrom_np(actions.get(), STDERR_FILENO + 1),
+                   program);
+}
+
+// The child starts with default SIGPIPE/SIGXFSZ and nothing blocked, whatever
+// the spawning thread has ignored or masked.
+void reset_child_signals(SpawnAttributes& attributes, const std::string& program) {
+  sigset_t to_default;
+  sigemptyset(&to_default);
+  sigaddset(&to_default, SIGPIPE);
+  sigaddset(&to_default, SIGXFSZ);
+  check_spawn_call(::posix_spawnattr_setsigdefault(attributes.get(), &to_default), program);
+
+  sigset_t nothing_blocked;
+  sigemptyset(&nothing_blocked);
+  check_spawn_call(::posix_spawnattr_setsigmask(attributes.get(), &nothing_blocked), program);
+
+  check_spawn_call(
+      ::posix_spawnattr_setflags(attributes.get(), POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK),
+      program);
+}
+
+}  // namespace
+
+SpawnError::SpawnError(int error_number, const std::string& program)
+    : std::runtime_error(spawn_error_text(error_number, program)), error_number(error_number) {}
+
+ChildProcess ChildProcess::spawn(const std::string& program, const std::vector<std::string>& args,
+                                 const EnvMap& env) {
+  const std::string executable = resolve_program(program, env);
+  const CStringArray argv(argv_strings(program, args));
+  const CStringArray envp(envp_strings(env, program));
+
+  // O_CLOEXEC from the start: other threads spawn children concurrently.
+  int pipe_fds[2];
+  if (::pipe2(pipe_fds, O_CLOEXEC) != 0) throw SpawnError(errno, program);
+  OwnedFd read_end(pipe_fds[0]);
+  OwnedFd write_end(pipe_fds[1]);
+
+  SpawnFileActions actions(program);
+  route_output_to_pipe(actions, write_end.get(), program);
+  SpawnAttributes attributes(program);
+  reset_child_signals(attributes, program);
+
+  pid_t pid = -1;
+  int rc = ::posix_spawn(&pid, executable.c_str(), actions.get(), attributes.get(), argv.data(),
+                         envp.data());
+  // Our copy of the write end would keep the output open after the child exits.
+  write_end.reset();
+  if (rc != 0) throw SpawnError(rc, program);
+  return ChildProcess(pid, read_end.release());
+}
+
+ChildProcess::ChildProcess(ChildProcess&& other) noexcept
+    : pid_(std::exchange(other.pid_, -1)),
+      output_fd_(std::exchange(other.output_fd_, -1)),
+      exit_status_(std::exchange(other.exit_status_, std::nullopt)) {}
+
+ChildProcess& ChildProcess::operator=(ChildProcess&& other) noexcept {
+  if (this != &other) {
+    close_output();
+    pid_ = std::exchange(other.pid_, -1);
+    output_fd_ = std::exchange(other.output_fd_, -1);
+    exit_status_ = std::exchange(other.exit_status_, std::nullopt);
+  }
+  return *this;
+}
+
+ChildProcess::~ChildProcess() { close_output(); }
+
+std::size_t ChildProcess::read(char* buffer, std::size_t size) {
+  if (output_fd_ < 0) return 0;
+  for (;;) {
+    ssize_t n = ::read(output_fd_, buffer, size);
+    if (n >= 0) return static_cast<std::size_t>(n);
+    if (errno != EINTR) throw std::system_error(errno, std::generic_category(), "read child output");
+  }
+}
+
+int ChildProcess::wait() {
+  if (exit_status_) return *exit_status_;
+  if (pid_ <= 0) throw std::logic_error("ChildProcess::wait without a child");
+  close_output();
+  int status = 0;
+  while (::waitpid(pid_, &status, 0) < 0) {
+    if (errno != EINTR) throw std::system_error(errno, std::generic_category(), "waitpid");
+  }
+  exit_status_ = WIFSIGNALED(status) ? -WTERMSIG(status) : WEXITSTATUS(status);
+  return *exit_status_;
+}
+
+void ChildProcess::close_output() {
+  if (output_fd_ < 0) return;
+  // No retry on EINTR: Linux has released the descriptor either way.
+  ::close(output_fd_);
+  output_fd_ = -1;
+}
+
+}  // namespace brelquin
