@@ -2,7 +2,7 @@
 
 #include <unistd.h>
 
-#include <cstring>
+#include <string_view>
 
 namespace brelquin {
 
@@ -19,11 +19,12 @@ constexpr const char* kDefaultLang = "C.UTF-8";
 EnvMap current_environment() {
   EnvMap env;
   for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) {
-    const char* equals = std::strchr(*entry, '=');
+    std::string_view text(*entry);
+    std::size_t equals = text.find('=');
     // An entry without "=" is malformed and cannot be passed on meaningfully.
-    if (equals == nullptr) continue;
+    if (equals == std::string_view::npos) continue;
     // First occurrence wins, as getenv would see it.
-    env.emplace(std::string(*entry, static_cast<std::size_t>(equals - *entry)), std::string(equals + 1));
+    env.emplace(text.substr(0, equals), text.substr(equals + 1));
   }
   return env;
 }

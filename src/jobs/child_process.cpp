@@ -235,7 +235,9 @@ std::size_t ChildProcess::read(char* buffer, std::size_t size) {
   for (;;) {
     ssize_t n = ::read(output_fd_, buffer, size);
     if (n >= 0) return static_cast<std::size_t>(n);
-    if (errno != EINTR) throw std::system_error(errno, std::generic_category(), "read child output");
+    if (errno != EINTR) {
+      throw std::system_error(errno, std::generic_category(), "read child output");
+    }
   }
 }
 

@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "support/scoped_env.h"
@@ -103,9 +103,10 @@ TEST(CleanSubprocessEnv, CopiesTheWholeEnvironmentOtherwise) {
 
   EnvMap expected;
   for (char** entry = environ; *entry != nullptr; ++entry) {
-    const char* equals = std::strchr(*entry, '=');
-    ASSERT_NE(equals, nullptr);
-    expected.emplace(std::string(*entry, static_cast<std::size_t>(equals - *entry)), equals + 1);
+    std::string_view text(*entry);
+    std::size_t equals = text.find('=');
+    ASSERT_NE(equals, std::string_view::npos);
+    expected.emplace(text.substr(0, equals), text.substr(equals + 1));
   }
   for (const char* name : _STRIP_VARS) expected.erase(name);
 

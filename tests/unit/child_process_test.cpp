@@ -11,7 +11,6 @@
 #include <cerrno>
 #include <filesystem>
 #include <map>
-#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -55,9 +54,8 @@ TEST(ChildProcess, ReportsExitCodes) {
   TempDir temp;
   for (int code : {0, 3, 100}) {
     SCOPED_TRACE(code);
-    std::string script = temp.write_script("exit" + std::to_string(code), "exit " +
-                                                                               std::to_string(code) +
-                                                                               "\n");
+    const std::string number = std::to_string(code);
+    std::string script = temp.write_script("exit" + number, "exit " + number + "\n");
     EXPECT_EQ(run(script).status, code);
   }
 }
@@ -120,7 +118,8 @@ TEST(ChildProcess, MergesStdoutAndStderrInWriteOrder) {
 
 TEST(ChildProcess, PassesArgumentsVerbatimWithoutAShell) {
   TempDir temp;
-  std::string script = temp.write_script("args", "for a in \"$0\" \"$@\"; do printf '[%s]' \"$a\"; done\n");
+  std::string script =
+      temp.write_script("args", "for a in \"$0\" \"$@\"; do printf '[%s]' \"$a\"; done\n");
   Finished result = run(script, {"two words", "$HOME", "*", ""});
   EXPECT_EQ(result.output, "[" + script + "][two words][$HOME][*][]");
 }
@@ -218,6 +217,8 @@ TEST(ChildProcess, PassesNoDescriptorButItsOutputPipe) {
   // Another child's pipe stays open in us while the second one starts.
   ChildProcess holder = ChildProcess::spawn("/bin/sh", {"-c", "exit 0"}, kPlainEnv);
   ASSERT_GE(holder.output_fd(), 0);
+  // Close-on-exec from birth, or a concurrent fork+exec elsewhere would inherit it.
+  EXPECT_NE(::fcntl(holder.output_fd(), F_GETFD) & FD_CLOEXEC, 0);
   // A descriptor opened without O_CLOEXEC, as a careless library might.
   int inheritable = ::open("/dev/null", O_RDONLY);
   ASSERT_GE(inheritable, 3);
