@@ -1,0 +1,82 @@
+#include "app/startup.h"
+
+#include "app/home_paths.h"
+#include "app/tool_location.h"
+#include "jobs/stream_decoder.h"
+#include "tk/interp.h"
+#include "tk/tk_app.h"
+#include "window/riri_vido.h"
+
+#include <tk.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+
+namespace brelquin {
+
+void switch_std_streams_to_utf8() {
+  for (const int which : {TCL_STDOUT, TCL_STDERR}) {
+    Tcl_Channel channel = Tcl_GetStdChannel(which);
+    if (!channel || Tcl_SetChannelOption(nullptr, channel, "-encoding", "utf-8") != TCL_OK) return;
+  }
+}
+
+AppConstants compute_app_constants() {
+  const HomePaths home = compute_home_paths();
+  return AppConstants{home.HOME, home.DESKTOP_DIR, home.VIDEOS_DIR, locate_yt_dlp(),
+                      locale_output_encoding()};
+}
+
+std::vector<std::string> icon_candidates() {
+  std::error_code error;
+  const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+  const std::string beside = error ? "ytdlp.png" : (self.parent_path() / "ytdlp.png").string();
+  return {"/usr/share/icons/hicolor/256x256/apps/ytdlp.png", "/usr/share/pixmaps/ytdlp.png",
+          beside};
+}
+
+std::string set_first_icon(Tcl_Interp* interp, const std::vector<std::string>& candidates) {
+  const tk::Interp tk(interp);
+  for (const std::string& path : candidates) {
+    std::error_code error;
+    if (!std::filesystem::exists(path, error)) continue;
+    try {
+      const tk::Obj image = tk.call({"image", "create", "photo", "-file", tk::Obj::text(path)});
+      try {
+        tk.call({"wm", "iconphoto", ".", "-default", image});
+        return path;
+      } catch (const tk::TclError&) {
+        tk.try_call({"image", "delete", image});
+      }
+    } catch (const tk::TclError&) {
+    }
+  }
+  return {};
+}
+
+int run_app(const char* argv0) {
+  tk::init_tcl_library(argv0);
+  switch_std_streams_to_utf8();
+  const AppConstants constants = compute_app_constants();
+
+  Tcl_Interp* interp = nullptr;
+  try {
+    interp = tk::create_tk_interp(APP_WMCLASS);
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "brelquin: %s\n", error.what());
+    return 1;
+  }
+  set_first_icon(interp, icon_candidates());
+  auto window = std::make_unique<RIRIV_IDO>(tk::Interp(interp), constants);
+  Tk_MainLoop();
+
+  // Job threads may still be waiting on the window that just closed: end the
+  // process here, without destructors or exit handlers that could wait.
+  std::fflush(stdout);
+  std::fflush(stderr);
+  _exit(0);
+}
+
+}  // namespace brelquin

@@ -1,0 +1,32 @@
+// Start-up: everything between process start and the running event loop.
+#pragma once
+
+#include "app/app_constants.h"
+
+#include <tcl.h>
+
+#include <string>
+#include <vector>
+
+namespace brelquin {
+
+// Tcl's standard output, then standard error channel, switched to UTF-8; the
+// first that cannot be switched (none attached) ends the step, silently.
+void switch_std_streams_to_utf8();
+
+// HOME, the two target folders, the yt-dlp executable and the encoding of
+// its output, fixed once for the whole run.
+AppConstants compute_app_constants();
+
+// The icon files tried in order; the last one sits beside the program.
+std::vector<std::string> icon_candidates();
+
+// Makes the first candidate that loads the icon of "." and the default for
+// later top-level windows. Missing or broken files are passed over silently.
+// Returns the path used, or empty.
+std::string set_first_icon(Tcl_Interp* interp, const std::vector<std::string>& candidates);
+
+// The whole program: returns its exit status.
+int run_app(const char* argv0);
+
+}  // namespace brelquin

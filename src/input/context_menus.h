@@ -1,0 +1,19 @@
+// Right- and middle-click menus for the address entry, the output pane and
+// the format list. Each builder makes one menu, a child of its widget, and
+// binds <Button-3> and <Button-2> on the widget to pop it up.
+#pragma once
+
+#include "tk/interp.h"
+
+#include <string>
+
+namespace brelquin {
+
+// "Cut", "Copy", "Paste", a separator, "Select All".
+void add_entry_context_menu(const tk::Interp& tk, const std::string& entry);
+// "Cut", "Copy", "Paste", a separator, "Select All" (all text but the final newline).
+void add_text_context_menu(const tk::Interp& tk, const std::string& widget);
+// "Copy Selected", "Copy All".
+void add_listbox_context_menu(const tk::Interp& tk, const std::string& listbox);
+
+}  // namespace brelquin

@@ -1,0 +1,79 @@
+#include "tk/interp.h"
+
+#include <atomic>
+#include <exception>
+
+namespace brelquin::tk {
+namespace {
+
+int run_command(ClientData data, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
+  const auto* command = static_cast<const Command*>(data);
+  try {
+    Words args;
+    args.reserve(objc > 0 ? objc - 1 : 0);
+    for (int i = 1; i < objc; ++i) args.emplace_back(objv[i]);
+    (*command)(args);
+    return TCL_OK;
+  } catch (const TclError& error) {
+    Tcl_SetObjResult(interp, Obj::text(error.what()).get());
+  } catch (const std::exception& error) {
+    Tcl_SetObjResult(interp, Obj::text(error.what()).get());
+  } catch (...) {
+    Tcl_SetObjResult(interp, Tcl_NewStringObj("unknown C++ exception", -1));
+  }
+  return TCL_ERROR;
+}
+
+void delete_command(ClientData data) { delete static_cast<Command*>(data); }
+
+}  // namespace
+
+Obj Interp::eval(int count, Tcl_Obj* const* objv) const {
+  if (Tcl_EvalObjv(interp_, count, objv, TCL_EVAL_GLOBAL) != TCL_OK)
+    throw TclError(Obj(Tcl_GetObjResult(interp_)).str());
+  return Obj(Tcl_GetObjResult(interp_));
+}
+
+Obj Interp::call(std::initializer_list<Obj> words) const {
+  std::vector<Tcl_Obj*> objv;
+  objv.reserve(words.size());
+  for (const Obj& word : words) objv.push_back(word.get());
+  return eval(static_cast<int>(objv.size()), objv.data());
+}
+
+Obj Interp::call(const Words& words) const {
+  std::vector<Tcl_Obj*> objv;
+  objv.reserve(words.size());
+  for (const Obj& word : words) objv.push_back(word.get());
+  return eval(static_cast<int>(objv.size()), objv.data());
+}
+
+bool Interp::try_call(const Words& words) const {
+  try {
+    call(words);
+    return true;
+  } catch (const TclError&) {
+    return false;
+  }
+}
+
+std::string Interp::create_command(Command command) const {
+  static std::atomic<unsigned> counter{0};
+  const std::string name = "::brelquin::cmd" + std::to_string(++counter);
+  Tcl_CreateObjCommand(interp_, name.c_str(), run_command, new Command(std::move(command)),
+                       delete_command);
+  return name;
+}
+
+Obj Interp::get_var(const char* name) const {
+  Tcl_Obj* value = Tcl_GetVar2Ex(interp_, name, nullptr, TCL_GLOBAL_ONLY | TCL_LEAVE_ERR_MSG);
+  if (!value) throw TclError(Obj(Tcl_GetObjResult(interp_)).str());
+  return Obj(value);
+}
+
+void Interp::set_var(const char* name, const Obj& value) const {
+  if (!Tcl_SetVar2Ex(interp_, name, nullptr, value.get(), TCL_GLOBAL_ONLY | TCL_LEAVE_ERR_MSG))
+    throw TclError(Obj(Tcl_GetObjResult(interp_)).str());
+}
+
+}  // namespace brelquin::tk

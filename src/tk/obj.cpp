@@ -1,0 +1,31 @@
+#include "tk/obj.h"
+
+#include "tk/tcl_text.h"
+
+namespace brelquin::tk {
+
+Obj Obj::text(std::string_view utf8) {
+  if (is_tcl_ready(utf8)) return tcl_form(utf8);
+  return tcl_form(to_tcl_utf(utf8));
+}
+
+Obj Obj::tcl_form(std::string_view tcl) {
+  return Obj(Tcl_NewStringObj(tcl.data(), static_cast<int>(tcl.size())));
+}
+
+Obj Obj::list(std::initializer_list<Obj> items) {
+  Obj result(Tcl_NewListObj(0, nullptr));
+  for (const Obj& item : items) Tcl_ListObjAppendElement(nullptr, result.get(), item.get());
+  return result;
+}
+
+std::string Obj::str() const {
+  if (!obj_) return {};
+  int length = 0;
+  const char* bytes = Tcl_GetStringFromObj(obj_, &length);
+  const std::string_view view(bytes, static_cast<std::size_t>(length));
+  if (is_tcl_ready(view) && view.find('\xED') == std::string_view::npos) return std::string(view);
+  return from_tcl_utf(view);
+}
+
+}  // namespace brelquin::tk

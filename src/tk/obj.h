@@ -1,0 +1,61 @@
+// Owning handle for a Tcl_Obj. A new Tcl_Obj starts with no reference, so
+// the handle always takes one; copies share, moves transfer. Tcl objects
+// belong to the thread that made them: create and use them on the UI thread.
+#pragma once
+
+#include <tcl.h>
+
+#include <initializer_list>
+#include <string>
+#include <string_view>
+
+namespace brelquin::tk {
+
+class Obj {
+ public:
+  Obj() = default;
+  // Adopts `obj` (taking a reference); null stays empty.
+  explicit Obj(Tcl_Obj* obj) : obj_(obj) { if (obj_) Tcl_IncrRefCount(obj_); }
+  // A word from program constants (ASCII, no NUL): no conversion needed.
+  Obj(const char* literal) : Obj(Tcl_NewStringObj(literal, -1)) {}
+  // A word from any UTF-8 text, outside input included.
+  static Obj text(std::string_view utf8);
+  // Text already in Tcl's internal form (see tcl_text.h).
+  static Obj tcl_form(std::string_view tcl);
+  static Obj number(long value) { return Obj(Tcl_NewLongObj(value)); }
+  // A Tcl list of `items` (a font description, a callback with arguments).
+  static Obj list(std::initializer_list<Obj> items);
+
+  Obj(const Obj& other) : Obj(other.obj_) {}
+  Obj(Obj&& other) noexcept : obj_(other.obj_) { other.obj_ = nullptr; }
+  Obj& operator=(const Obj& other) {
+    if (other.obj_) Tcl_IncrRefCount(other.obj_);
+    release();
+    obj_ = other.obj_;
+    return *this;
+  }
+  Obj& operator=(Obj&& other) noexcept {
+    if (this != &other) {
+      release();
+      obj_ = other.obj_;
+      other.obj_ = nullptr;
+    }
+    return *this;
+  }
+  ~Obj() { release(); }
+
+  Tcl_Obj* get() const { return obj_; }
+  explicit operator bool() const { return obj_ != nullptr; }
+
+  // The value as standard UTF-8.
+  std::string str() const;
+
+ private:
+  void release() {
+    if (obj_) Tcl_DecrRefCount(obj_);
+    obj_ = nullptr;
+  }
+  Tcl_Obj* obj_ = nullptr;
+};
+
+}  // namespace brelquin::tk

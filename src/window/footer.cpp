@@ -1,0 +1,38 @@
+// The footer (tool path and target folder) and the Reset button.
+#include "window/riri_vido.h"
+
+#include <filesystem>
+#include <system_error>
+
+namespace brelquin {
+
+using tk::Obj;
+
+std::string RIRIV_IDO::variable_value(const std::string& name) const {
+  return tk_.get_var(name.c_str()).str();
+}
+
+std::string RIRIV_IDO::target_folder() const {
+  return variable_value(save_dir) == "desktop" ? constants_.DESKTOP_DIR : constants_.VIDEOS_DIR;
+}
+
+void RIRIV_IDO::update_footer() {
+  const std::string folder = target_folder();
+  // Creating the folder is a convenience: a read-only home or a file in
+  // the way is not worth a message, and the download will say what failed.
+  std::error_code ignored;
+  std::filesystem::create_directories(folder, ignored);
+  tk_.call({Obj::text(footer_lbl), "configure", "-text",
+            Obj::text("Using binary: " + constants_.YT_DLP + "\nSaving downloads to: " + folder)});
+}
+
+void RIRIV_IDO::reset_all() {
+  tk_.call({Obj::text(url_entry), "delete", "0", "end"});
+  tk_.call({Obj::text(fmt_list), "delete", "0", "end"});
+  _fmt_rows.clear();
+  tk_.call({Obj::text(log_box), "delete", "1.0", "end"});
+  _stop_spinner("");
+  update_footer();
+}
+
+}  // namespace brelquin

@@ -1,0 +1,64 @@
+// The status line and its spinner. At most one tick is ever pending: a start
+// or stop cancels the pending one, so the mark turns once per interval
+// however starts and stops follow each other.
+#include "window/riri_vido.h"
+
+#include "text/unicode.h"
+
+#include <cstdio>
+
+namespace brelquin {
+
+using tk::Obj;
+
+void RIRIV_IDO::_set_status(std::string_view text, std::string_view color) {
+  const Obj label = Obj::text(status_lbl);
+  const Obj colour = Obj::text(color);
+  try {
+    tk_.call({label, "configure", "-text", Obj::text(text), "-fg", colour});
+  } catch (const tk::TclError&) {
+    tk_.call({label, "configure", "-text", Obj::text(safe_text(text)), "-fg", colour});
+  }
+}
+
+void RIRIV_IDO::_start_spinner(std::string_view base_text) {
+  cancel_spin_timer();
+  _spinner_base = std::string(base_text);
+  _spinner_idx = 0;
+  _spinner_running = true;
+  _spin_tick();
+}
+
+void RIRIV_IDO::_spin_tick() {
+  if (!_spinner_running) return;
+  const char* frame = SPINNER_FRAMES[_spinner_idx % 4];
+  ++_spinner_idx;
+  _set_status(_spinner_base + " " + frame, COLOR_INFO);
+  cancel_spin_timer();
+  spin_timer_ = Tcl_CreateTimerHandler(SPINNER_INTERVAL_MS, on_spin_timer, this);
+}
+
+void RIRIV_IDO::_stop_spinner(std::string_view final_text, std::string_view color) {
+  _spinner_running = false;
+  cancel_spin_timer();
+  if (!final_text.empty()) _set_status(final_text, color);
+}
+
+void RIRIV_IDO::cancel_spin_timer() {
+  if (spin_timer_) Tcl_DeleteTimerHandler(spin_timer_);
+  spin_timer_ = nullptr;
+}
+
+void RIRIV_IDO::on_spin_timer(ClientData data) {
+  auto* window = static_cast<RIRIV_IDO*>(data);
+  window->spin_timer_ = nullptr;
+  try {
+    window->_spin_tick();
+  } catch (const std::exception& error) {
+    // A failing tick ends the spinner's chain; report it like any callback.
+    Tcl_SetObjResult(window->tk_.raw(), Obj::text(error.what()).get());
+    Tcl_BackgroundException(window->tk_.raw(), TCL_ERROR);
+  }
+}
+
+}  // namespace brelquin
