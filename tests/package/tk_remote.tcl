@@ -1,0 +1,44 @@
+# wish tk_remote.tcl PID window|close
+# Drives a running Brelquin through Tk's send, picking the copy whose process
+# id is PID (several copies may share the test display):
+#   window  waits until its main window is mapped and prints that window's X id
+#   close   destroys its main window, which ends the program
+wm withdraw .
+
+proc app_of_pid {pid} {
+  foreach app [winfo interps] {
+    if {![catch {send $app pid} remote] && $remote == $pid} {
+      return $app
+    }
+  }
+  return ""
+}
+
+proc wait_for {what script} {
+  for {set tries 0} {$tries < 200} {incr tries} {
+    set result [uplevel 1 $script]
+    if {$result ne ""} { return $result }
+    after 100
+  }
+  puts stderr "tk_remote: gave up waiting for $what"
+  exit 1
+}
+
+lassign $argv pid action
+set app [wait_for "a Tk application with process id $pid" {app_of_pid $pid}]
+switch -- $action {
+  window {
+    wait_for "the main window to be mapped" {
+      expr {[send $app {winfo ismapped .}] ? 1 : ""}
+    }
+    puts [send $app {winfo id .}]
+  }
+  close {
+    send -async $app {destroy .}
+  }
+  default {
+    puts stderr "tk_remote: unknown action '$action'"
+    exit 2
+  }
+}
+exit 0
