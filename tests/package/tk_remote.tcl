@@ -1,8 +1,9 @@
-# wish tk_remote.tcl PID window|close
+# wish tk_remote.tcl PID window|fill TEXT|close
 # Drives a running Brelquin through Tk's send, picking the copy whose process
 # id is PID (several copies may share the test display):
-#   window  waits until its main window is mapped and prints that window's X id
-#   close   destroys its main window, which ends the program
+#   window     waits until its main window is mapped and prints that window's X id
+#   fill TEXT  types TEXT into the first entry field of the main window
+#   close      destroys its main window, which ends the program
 wm withdraw .
 
 proc app_of_pid {pid} {
@@ -24,7 +25,19 @@ proc wait_for {what script} {
   exit 1
 }
 
-lassign $argv pid action
+# Widget paths are the program's own business: walk the tree instead.
+proc first_entry {app window} {
+  if {[send $app [list winfo class $window]] in {Entry TEntry}} {
+    return $window
+  }
+  foreach child [send $app [list winfo children $window]] {
+    set found [first_entry $app $child]
+    if {$found ne ""} { return $found }
+  }
+  return ""
+}
+
+lassign $argv pid action text
 set app [wait_for "a Tk application with process id $pid" {app_of_pid $pid}]
 switch -- $action {
   window {
@@ -32,6 +45,16 @@ switch -- $action {
       expr {[send $app {winfo ismapped .}] ? 1 : ""}
     }
     puts [send $app {winfo id .}]
+  }
+  fill {
+    set entry [first_entry $app .]
+    if {$entry eq ""} {
+      puts stderr "tk_remote: the window has no entry field"
+      exit 1
+    }
+    send $app [list $entry delete 0 end]
+    send $app [list $entry insert 0 $text]
+    send $app {update idletasks}
   }
   close {
     send -async $app {destroy .}
