@@ -1,0 +1,107 @@
+#include "support/tk_fixture.h"
+
+#include "tk/tk_app.h"
+
+#include <tk.h>
+
+#include <thread>
+
+namespace brelquin {
+
+using tk::Obj;
+
+void TkTest::SetUp() {
+  tk::init_tcl_library("brelquin_tests");
+  tk = tk::Interp(tk::create_tk_interp(APP_WMCLASS));
+}
+
+void TkTest::TearDown() {
+  window.reset();
+  if (tk.raw()) Tcl_DeleteInterp(tk.raw());
+  tk = tk::Interp(nullptr);
+  home.reset();
+}
+
+AppConstants TkTest::constants_for(const std::string& home_dir, const std::string& yt_dlp,
+                                   const std::string& encoding) {
+  return AppConstants{home_dir, home_dir + "/Desktop", home_dir + "/Videos", yt_dlp, encoding};
+}
+
+RIRIV_IDO& TkTest::make_window(const AppConstants& constants) {
+  window = std::make_unique<RIRIV_IDO>(tk, constants);
+  return *window;
+}
+
+RIRIV_IDO& TkTest::make_window_with_fake(const std::string& script_body) {
+  home = std::make_unique<TempDir>();
+  const std::string fake = home->write_script("bin/yt-dlp", script_body);
+  return make_window(constants_for(home->path(), fake));
+}
+
+std::string TkTest::call(std::initializer_list<Obj> words) const { return tk.call(words).str(); }
+
+bool TkTest::pump_until(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    if (!Tcl_DoOneEvent(TCL_ALL_EVENTS | TCL_DONT_WAIT))
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
+}
+
+void TkTest::pump_for(std::chrono::milliseconds duration) {
+  const auto until = std::chrono::steady_clock::now() + duration;
+  pump_until([&] { return std::chrono::steady_clock::now() >= until; }, duration * 2);
+}
+
+std::string TkTest::pane_text() const {
+  return call({Obj::text(window->log_box), "get", "1.0", "end-1c"});
+}
+
+std::vector<std::string> TkTest::pane_lines() const {
+  std::vector<std::string> lines;
+  std::string text = pane_text();
+  // The pane ends every appended line with "\n"; drop the empty tail.
+  if (!text.empty() && text.back() == '\n') text.pop_back();
+  if (text.empty()) return lines;
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t end = text.find('\n', start);
+    lines.push_back(text.substr(start, end == std::string::npos ? std::string::npos : end - start));
+    if (end == std::string::npos) break;
+    start = end + 1;
+  }
+  return lines;
+}
+
+std::vector<std::string> TkTest::list_items() const {
+  const Obj items = tk.call({Obj::text(window->fmt_list), "get", "0", "end"});
+  int count = 0;
+  Tcl_Obj** elements = nullptr;
+  Tcl_ListObjGetElements(nullptr, items.get(), &count, &elements);
+  std::vector<std::string> result;
+  for (int i = 0; i < count; ++i) result.push_back(Obj(elements[i]).str());
+  return result;
+}
+
+std::string TkTest::status_text() const {
+  return call({Obj::text(window->status_lbl), "cget", "-text"});
+}
+
+std::string TkTest::status_color() const {
+  return call({Obj::text(window->status_lbl), "cget", "-fg"});
+}
+
+std::string TkTest::footer_text() const {
+  return call({Obj::text(window->footer_lbl), "cget", "-text"});
+}
+
+bool TkTest::job_finished() const {
+  const std::string color = status_color();
+  return !window->_spinner_running && (color == COLOR_OK || color == COLOR_ERROR);
+}
+
+void TkTest::press(const std::string& button) { call({Obj::text(button), "invoke"}); }
+
+}  // namespace brelquin

@@ -1,0 +1,59 @@
+// A real Tk interpreter (on the test's X display) with the real window
+// controller, plus helpers to drive its event loop and read its widgets.
+#pragma once
+
+#include "app/app_constants.h"
+#include "support/temp_dir.h"
+#include "tk/interp.h"
+#include "window/riri_vido.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace brelquin {
+
+class TkTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // Constants with HOME inside `home` and the given yt-dlp path.
+  static AppConstants constants_for(const std::string& home, const std::string& yt_dlp,
+                                    const std::string& encoding = "UTF-8");
+  // Builds the window (once per test).
+  RIRIV_IDO& make_window(const AppConstants& constants);
+  // A window whose HOME is a fresh temporary folder and whose yt-dlp is a
+  // /bin/sh script with `script_body` (written into that folder).
+  RIRIV_IDO& make_window_with_fake(const std::string& script_body);
+
+  // Runs one Tk command; throws on error.
+  std::string call(std::initializer_list<tk::Obj> words) const;
+  // Processes events until `done` holds or `timeout` passes; returns `done()`.
+  bool pump_until(const std::function<bool()>& done,
+                  std::chrono::milliseconds timeout = std::chrono::seconds(20));
+  void pump_for(std::chrono::milliseconds duration);
+
+  // What the widgets show.
+  std::string pane_text() const;            // all of log_box but its final newline
+  std::vector<std::string> pane_lines() const;
+  std::vector<std::string> list_items() const;
+  std::string status_text() const;
+  std::string status_color() const;
+  std::string footer_text() const;
+  // True once the status line holds a verdict (the spinner stopped and the
+  // text is green or red).
+  bool job_finished() const;
+  // Presses a button by invoking it, as a click would.
+  void press(const std::string& button);
+
+  tk::Interp tk{nullptr};
+  std::unique_ptr<TempDir> home;
+  std::unique_ptr<RIRIV_IDO> window;
+};
+
+}  // namespace brelquin
