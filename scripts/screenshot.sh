@@ -27,7 +27,16 @@ cleanup() {
 }
 trap cleanup EXIT
 
-HOME=$home "$dir/brelquin" &
+# The footer shows the save folder: where a private mount namespace can be
+# had, give the program a tidy /home/user on a throw-away tmpfs instead of a
+# path under /tmp.
+if ((EUID == 0)) && unshare --mount true 2>/dev/null; then
+  unshare --mount --propagation private sh -c '
+    mount -t tmpfs screenshot /home && mkdir /home/user &&
+    HOME=/home/user exec "$1"' sh "$dir/brelquin" &
+else
+  HOME=$home "$dir/brelquin" &
+fi
 pid=$!
 
 inner=$(timeout 30 wish "$remote" "$pid" window) || {
