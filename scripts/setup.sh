@@ -5,10 +5,12 @@ set -euo pipefail
 
 packages=(
   # build
-  g++ cmake make pkg-config tcl8.6-dev tk8.6-dev libutf8proc-dev
+  g++ cmake make pkg-config tcl8.6-dev tk8.6-dev libutf8proc-dev libxft-dev libfontconfig-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   # run
-  tk8.6 yt-dlp ffmpeg
+  tk8.6 yt-dlp ffmpeg python3
+  # an emoji font, so tests can show that emoji in titles draw safely
+  fonts-noto-color-emoji
   # tests: a display, window tools, a second Tk interpreter to drive the window
   xvfb xauth x11-utils xdotool imagemagick
   # fuzzing and sanitizers

@@ -1,5 +1,6 @@
 #include "app/startup.h"
 
+#include "app/color_font_guard.h"
 #include "app/home_paths.h"
 #include "app/tool_location.h"
 #include "jobs/stream_decoder.h"
@@ -61,6 +62,7 @@ int run_app(const char* argv0) {
   switch_std_streams_to_utf8();
   const AppConstants constants = compute_app_constants();
 
+  guard_against_color_font_crash();
   Tcl_Interp* interp = nullptr;
   try {
     interp = tk::create_tk_interp(APP_WMCLASS);
