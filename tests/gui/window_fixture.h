@@ -1,0 +1,70 @@
+// The window tests' fixture: the real window with a temporary HOME and a
+// do-nothing yt-dlp, mapped on the test display, plus script helpers.
+#pragma once
+
+#include "support/tk_fixture.h"
+#include "tk/interp.h"
+
+#include <gtest/gtest.h>
+#include <tcl.h>
+
+#include <string>
+#include <vector>
+
+namespace brelquin {
+
+// The elements of a Tcl list.
+inline std::vector<std::string> list_elements(const tk::Obj& list) {
+  int count = 0;
+  Tcl_Obj** elements = nullptr;
+  if (Tcl_ListObjGetElements(nullptr, list.get(), &count, &elements) != TCL_OK)
+    throw tk::TclError("not a list: " + list.str());
+  std::vector<std::string> result;
+  for (int i = 0; i < count; ++i) result.push_back(tk::Obj(elements[i]).str());
+  return result;
+}
+
+class WindowTest : public TkTest {
+ protected:
+  void SetUp() override {
+    TkTest::SetUp();
+    make_window_with_fake("exit 0\n");
+    eval("update");
+  }
+
+  // Runs a script the test wrote itself (never outside text); throws on error.
+  tk::Obj eval_obj(const std::string& script) const {
+    if (Tcl_EvalEx(tk.raw(), script.c_str(), -1, TCL_EVAL_GLOBAL) != TCL_OK)
+      throw tk::TclError(script + ": " + Tcl_GetStringResult(tk.raw()));
+    return tk::Obj(Tcl_GetObjResult(tk.raw()));
+  }
+  std::string eval(const std::string& script) const { return eval_obj(script).str(); }
+  std::vector<std::string> eval_list(const std::string& script) const {
+    return list_elements(eval_obj(script));
+  }
+
+  // One option of a widget, as Tk reports it.
+  std::string option(const std::string& widget, const char* name) const {
+    return call({tk::Obj::text(widget), "cget", name});
+  }
+  std::string variable(const std::string& name) const { return tk.get_var(name.c_str()).str(); }
+
+  // The first widget under "." of `widget_class` whose `option_name` is
+  // `value` (say the radio button with -value videos), or "".
+  std::string find_widget(const char* widget_class, const char* option_name,
+                          const std::string& value) const {
+    eval(
+        "proc ::find_widget {class name value {parent .}} {\n"
+        "  foreach child [winfo children $parent] {\n"
+        "    if {[winfo class $child] eq $class && ![catch {$child cget $name} got]\n"
+        "        && $got eq $value} {return $child}\n"
+        "    set found [::find_widget $class $name $value $child]\n"
+        "    if {$found ne {}} {return $found}\n"
+        "  }\n"
+        "  return {}\n"
+        "}");
+    return call({"::find_widget", widget_class, option_name, tk::Obj::text(value)});
+  }
+};
+
+}  // namespace brelquin
