@@ -1,0 +1,113 @@
+// The status line and its spinner: the frames, the stop that keeps or
+// replaces the text, and one pending tick however starts and stops follow
+// each other. Timing is only ever checked with wide margins.
+#include "window_fixture.h"
+
+#include <chrono>
+#include <functional>
+
+namespace brelquin {
+namespace {
+
+using namespace std::chrono_literals;
+
+using StatusLineTest = WindowTest;
+
+constexpr const char* BASE = "Fetching formats\u2026";
+
+TEST_F(StatusLineTest, StartShowsTheFirstFrameInBlue) {
+  window->_start_spinner(BASE);
+  EXPECT_EQ(status_text(), std::string(BASE) + " |");
+  EXPECT_EQ(status_color(), "#1565c0");
+  EXPECT_TRUE(window->_spinner_running);
+}
+
+TEST_F(StatusLineTest, FramesTurnInOrderAboutEvery120Ms) {
+  window->_start_spinner(BASE);
+  std::vector<std::string> shown{status_text()};
+  ASSERT_TRUE(pump_until(
+      [&] {
+        if (status_text() != shown.back()) shown.push_back(status_text());
+        return shown.size() == 9;
+      },
+      10s));
+  const char* marks[] = {"|", "/", "-", "\\"};
+  for (std::size_t i = 0; i < shown.size(); ++i)
+    EXPECT_EQ(shown[i], std::string(BASE) + " " + marks[i % 4]) << i;
+
+  const long before = window->_spinner_idx;
+  pump_for(1200ms);
+  const long ticks = window->_spinner_idx - before;
+  EXPECT_GE(ticks, 5);
+  EXPECT_LE(ticks, 14);
+}
+
+TEST_F(StatusLineTest, StopKeepsOrReplacesTheTextAndNoTickFollows) {
+  struct Case {
+    std::string final_text;
+    const char* color;
+    bool keeps_spinner_text;
+    const char* expected_color;
+  };
+  const Case cases[] = {
+      {"", "#1565c0", true, "#1565c0"},
+      {"Download failed \u2014 see output above.", "#c62828", false, "#c62828"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.final_text);
+    window->_start_spinner(BASE);
+    pump_for(300ms);
+    const std::string spinning = status_text();
+    window->_stop_spinner(c.final_text, c.color);
+    const std::string expected = c.keeps_spinner_text ? spinning : c.final_text;
+    EXPECT_FALSE(window->_spinner_running);
+    EXPECT_EQ(status_text(), expected);
+    const long index = window->_spinner_idx;
+    pump_for(500ms);
+    EXPECT_EQ(status_text(), expected);
+    EXPECT_EQ(status_color(), c.expected_color);
+    EXPECT_EQ(window->_spinner_idx, index);
+  }
+}
+
+// Quick restarts must not leave a second tick chain behind: the mark would
+// then turn twice (or more) per interval.
+TEST_F(StatusLineTest, RestartsLeaveOnePendingTick) {
+  struct Case {
+    const char* name;
+    std::function<void()> restart;
+  };
+  const Case cases[] = {
+      {"stop, then start at once",
+       [&] {
+         window->_stop_spinner("");
+         window->_start_spinner(BASE);
+       }},
+      {"stop, then start 30 ms later",
+       [&] {
+         window->_stop_spinner("");
+         pump_for(30ms);
+         window->_start_spinner(BASE);
+       }},
+      {"start while running", [&] { window->_start_spinner(BASE); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    window->_start_spinner(BASE);
+    const std::size_t timers_before = eval_list("after info").size();
+    for (int i = 0; i < 6; ++i) {
+      pump_for(50ms);
+      c.restart();
+    }
+    const long after_last_start = window->_spinner_idx;
+    pump_for(1200ms);
+    const long ticks = window->_spinner_idx - after_last_start;
+    EXPECT_GE(ticks, 5);
+    EXPECT_LE(ticks, 14);
+    EXPECT_EQ(eval_list("after info").size(), timers_before);
+    window->_stop_spinner("");
+  }
+}
+
+}  // namespace
+}  // namespace brelquin
