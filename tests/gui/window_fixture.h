@@ -28,9 +28,14 @@ class WindowTest : public TkTest {
  protected:
   void SetUp() override {
     TkTest::SetUp();
-    make_window_with_fake("exit 0\n");
+    home = std::make_unique<TempDir>();
+    const std::string fake = home->write_script("bin/yt-dlp", "exit 0\n");
+    make_window(constants_for(home_dir(), fake));
     eval("update");
   }
+
+  // The window's HOME; by default the temporary folder itself.
+  virtual std::string home_dir() { return home->path(); }
 
   // Runs a script the test wrote itself (never outside text); throws on error.
   tk::Obj eval_obj(const std::string& script) const {
