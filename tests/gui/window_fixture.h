@@ -24,19 +24,9 @@ inline std::vector<std::string> list_elements(const tk::Obj& list) {
   return result;
 }
 
-class WindowTest : public TkTest {
+// A Tk interpreter (no window yet) with helpers for scripts and widgets.
+class ScriptedTkTest : public TkTest {
  protected:
-  void SetUp() override {
-    TkTest::SetUp();
-    home = std::make_unique<TempDir>();
-    const std::string fake = home->write_script("bin/yt-dlp", "exit 0\n");
-    make_window(constants_for(home_dir(), fake));
-    eval("update");
-  }
-
-  // The window's HOME; by default the temporary folder itself.
-  virtual std::string home_dir() { return home->path(); }
-
   // Runs a script the test wrote itself (never outside text); throws on error.
   tk::Obj eval_obj(const std::string& script) const {
     if (Tcl_EvalEx(tk.raw(), script.c_str(), -1, TCL_EVAL_GLOBAL) != TCL_OK)
@@ -70,6 +60,21 @@ class WindowTest : public TkTest {
         "}");
     return call({"::find_widget", widget_class, option_name, tk::Obj::text(value)});
   }
+};
+
+// The window, built and shown before each test.
+class WindowTest : public ScriptedTkTest {
+ protected:
+  void SetUp() override {
+    ScriptedTkTest::SetUp();
+    home = std::make_unique<TempDir>();
+    const std::string fake = home->write_script("bin/yt-dlp", "exit 0\n");
+    make_window(constants_for(home_dir(), fake));
+    eval("update");
+  }
+
+  // The window's HOME; by default the temporary folder itself.
+  virtual std::string home_dir() { return home->path(); }
 };
 
 }  // namespace brelquin
