@@ -12,6 +12,7 @@ remote=$top/tests/package/tk_remote.tcl
 address=${BRELQUIN_SCREENSHOT_ADDRESS:-https://video.example.org/watch?v=brelquin}
 
 if [ -z "${BRELQUIN_SCREENSHOT_DISPLAY:-}" ]; then
+  "$top/scripts/setup.sh"
   cmake -S "$top" -B "$dir" >/dev/null
   cmake --build "$dir" -j2 --target brelquin brelquin_build_icon
   export BRELQUIN_SCREENSHOT_DISPLAY=1
