@@ -1,0 +1,175 @@
+// "Get Formats" against a fake yt-dlp: the exact command, what goes to the
+// pane and what to the list, the verdicts, and the "Invalid URL" refusal.
+#include "support/fake_tool_fixture.h"
+
+namespace brelquin {
+namespace {
+
+using Rows = std::vector<std::pair<std::string, std::string>>;
+using Lines = std::vector<std::string>;
+
+constexpr const char* PASTED = "Watch this: https://example.com/watch?v=abc.";
+constexpr const char* ADDRESS = "https://example.com/watch?v=abc";
+
+constexpr const char* ROW_140 = "140 m4a   audio only |  1.2MiB";
+constexpr const char* ROW_137 = "137 mp4   1920x1080  | 20.5MiB";
+constexpr const char* ROW_HLS = "hls-720\tmp4   1280x720   |  9.1MiB";
+
+// What yt-dlp prints around a table, with the table's own lines between.
+std::string listing_around(const std::string& table_rows) {
+  return std::string("[generic] Extracting URL: ") + ADDRESS + "\n"
+         "[generic] abc: Downloading webpage\n"
+         "[info] Available formats for abc:\n"
+         "ID  EXT   RESOLUTION | FILESIZE\n"
+         "--------------------------------\n" +
+         table_rows +
+         "\n"
+         "[info] after the table\n";
+}
+
+class FormatListingTest : public FakeToolTest {
+ protected:
+  std::string command_line() const {
+    return " " + fake->path() + " --no-color -F \"" + ADDRESS + "\"";
+  }
+};
+
+TEST_F(FormatListingTest, RunsTheListingAndSplitsItsOutputBetweenPaneAndList) {
+  open_window();
+  fake->set_output(listing_around(std::string(ROW_140) + "\n" + ROW_137 + "\n" + ROW_HLS + "\n"));
+  set_address(PASTED);
+  press(window->btn_get);
+
+  // Before the child's first line can arrive.
+  EXPECT_EQ(pane_lines(), (Lines{"Running:", command_line()}));
+  EXPECT_EQ(status_text(), "Fetching formats\u2026 |");
+  EXPECT_EQ(status_color(), COLOR_INFO);
+
+  ASSERT_TRUE(pump_until([&] { return job_finished(); })) << pane_text();
+  EXPECT_EQ(fake->last_args(), (Lines{"--no-color", "-F", ADDRESS}));
+  EXPECT_EQ(pane_lines(), (Lines{"Running:", command_line(),
+                                 std::string("[generic] Extracting URL: ") + ADDRESS,
+                                 "[generic] abc: Downloading webpage", "[info] after the table", "",
+                                 "[Exit code: 0]"}));
+  EXPECT_EQ(list_items(), (Lines{ROW_140, ROW_137, ROW_HLS}));
+  EXPECT_EQ(rows(), (Rows{{"140", ROW_140}, {"137", ROW_137}, {"hls-720", ROW_HLS}}));
+  EXPECT_EQ(status_text(), "Formats loaded \u2014 3 option(s) found.");
+  EXPECT_EQ(status_color(), COLOR_OK);
+  EXPECT_EQ(address(), PASTED);
+}
+
+struct VerdictCase {
+  const char* name;
+  std::string output;
+  int exit_status;
+  Rows rows;
+  const char* verdict;
+  const char* color;
+};
+
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const VerdictCase& c, std::ostream* out) { *out << c.name; }
+
+class FormatListingVerdictTest : public FormatListingTest,
+                                 public ::testing::WithParamInterface<VerdictCase> {};
+
+TEST_P(FormatListingVerdictTest, CountsRowsAndJudgesTheExitStatus) {
+  open_window();
+  const VerdictCase& c = GetParam();
+  fake->set_output(c.output, c.exit_status);
+  set_address(PASTED);
+  ASSERT_TRUE(press_and_wait(window->btn_get)) << pane_text();
+  EXPECT_EQ(rows(), c.rows);
+  Lines shown;
+  for (const auto& row : c.rows) shown.push_back(row.second);
+  EXPECT_EQ(list_items(), shown);
+  EXPECT_EQ(pane_lines().back(), "[Exit code: " + std::to_string(c.exit_status) + "]");
+  EXPECT_EQ(status_text(), c.verdict);
+  EXPECT_EQ(status_color(), c.color);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Outcomes, FormatListingVerdictTest,
+    ::testing::Values(
+        VerdictCase{"TableAndSuccess", listing_around(std::string(ROW_137) + "\n"), 0,
+                    {{"137", ROW_137}}, "Formats loaded \u2014 1 option(s) found.", COLOR_OK},
+        VerdictCase{"NoTableAndSuccess", "[generic] nothing to list here\n", 0, {},
+                    "No formats found \u2014 see output above.", COLOR_ERROR},
+        VerdictCase{"TableThenFailure",
+                    listing_around(std::string(ROW_140) + "\n" + ROW_137 + "\n") +
+                        "ERROR: something broke after the table\n",
+                    1, {{"140", ROW_140}, {"137", ROW_137}},
+                    "Failed to fetch formats \u2014 see output above.", COLOR_ERROR},
+        VerdictCase{"NoTableAndFailure", "ERROR: Unsupported URL\n", 1, {},
+                    "Failed to fetch formats \u2014 see output above.", COLOR_ERROR}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(FormatListingTest, SecondListingFirstEmptiesListRowsAndPane) {
+  open_window();
+  load_formats(PASTED, listing_around(std::string(ROW_140) + "\n" + ROW_137 + "\n"));
+  ASSERT_EQ(list_items().size(), 2u);
+
+  fake->set_output(listing_around(std::string(ROW_HLS) + "\n"));
+  set_address("and now https://example.com/watch?v=abc");
+  press(window->btn_get);
+  EXPECT_EQ(list_items(), Lines{});
+  EXPECT_EQ(rows(), Rows{});
+  EXPECT_EQ(pane_lines(), (Lines{"Running:", command_line()}));
+
+  ASSERT_TRUE(pump_until([&] { return job_finished(); })) << pane_text();
+  EXPECT_EQ(list_items(), Lines{ROW_HLS});
+  EXPECT_EQ(rows(), (Rows{{"hls-720", ROW_HLS}}));
+  EXPECT_EQ(pane_lines().front(), "Running:");
+}
+
+TEST_F(FormatListingTest, TextWithoutAddressWarnsAndChangesNothing) {
+  open_window();
+  load_formats(PASTED, listing_around(std::string(ROW_140) + "\n"));
+  const WindowState before = state();
+  ASSERT_FALSE(before.list.empty());
+  stub_message_box();
+
+  set_address("no address here");
+  press(window->btn_get);
+  pump_for(std::chrono::milliseconds(200));
+
+  const auto calls = message_box_calls();
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_EQ(calls[0].at("-icon"), "warning");
+  EXPECT_EQ(calls[0].at("-title"), "Invalid URL");
+  EXPECT_EQ(calls[0].at("-message"), "Please paste a valid video URL.");
+  EXPECT_EQ(state(), before);
+  EXPECT_FALSE(fake->last_args());
+  EXPECT_EQ(address(), "no address here");
+}
+
+// A row the list refuses even in its safe form ends the job. The list's
+// widget command is wrapped so it refuses any text holding "ÿ"; the fake
+// prints that character as the single byte 0xFF, decoded as ISO-8859-1.
+// "ÿ" is well-formed text, so its safe form is the same text and is refused
+// again: the job reports the error, and the row it read stays in _fmt_rows
+// without an entry in the list.
+TEST_F(FormatListingTest, RowRefusedAlsoInItsSafeFormStopsTheJob) {
+  open_window("ISO-8859-1");
+  eval("rename " + window->fmt_list + " ::real_fmt_list\n"
+       "proc " + window->fmt_list + " args {\n"
+       "  if {[string first \\u00ff $args] >= 0} { error {refused by the test} }\n"
+       "  tailcall ::real_fmt_list {*}$args\n"
+       "}");
+  fake->set_output(listing_around(std::string(ROW_140) + "\n" + "251 webm caf\xff\n" + ROW_137 +
+                                  "\n"));
+  set_address(PASTED);
+  ASSERT_TRUE(press_and_wait(window->btn_get)) << pane_text();
+
+  EXPECT_EQ(list_items(), Lines{ROW_140});
+  EXPECT_EQ(rows(), (Rows{{"140", ROW_140}, {"251", "251 webm caf\u00ff"}}));
+  const Lines pane = pane_lines();
+  ASSERT_FALSE(pane.empty());
+  EXPECT_EQ(pane.back(), "Error: refused by the test");
+  for (const std::string& line : pane) EXPECT_NE(line, "[info] after the table");
+  EXPECT_EQ(status_text(), "Failed to fetch formats \u2014 see output above.");
+  EXPECT_EQ(status_color(), COLOR_ERROR);
+}
+
+}  // namespace
+}  // namespace brelquin

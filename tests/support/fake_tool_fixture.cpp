@@ -1,0 +1,80 @@
+#include "support/fake_tool_fixture.h"
+
+#include <stdexcept>
+
+namespace brelquin {
+
+using tk::Obj;
+
+void FakeToolTest::open_window(const std::string& encoding) {
+  home = std::make_unique<TempDir>();
+  fake = std::make_unique<FakeYtDlp>(*home);
+  make_window(constants_for(home->path(), fake->path(), encoding));
+}
+
+void FakeToolTest::set_address(const std::string& text) {
+  call({Obj::text(window->url_entry), "delete", "0", "end"});
+  call({Obj::text(window->url_entry), "insert", "0", Obj::text(text)});
+}
+
+std::string FakeToolTest::address() const { return call({Obj::text(window->url_entry), "get"}); }
+
+void FakeToolTest::set_variable(const std::string& name, const std::string& value) {
+  tk.set_var(name.c_str(), Obj::text(value));
+}
+
+std::vector<std::pair<std::string, std::string>> FakeToolTest::rows() const {
+  std::vector<std::pair<std::string, std::string>> result;
+  for (const FormatRow& row : window->_fmt_rows) result.emplace_back(row.fmt_id, row.line);
+  return result;
+}
+
+FakeToolTest::WindowState FakeToolTest::state() const {
+  return WindowState{list_items(), rows(), pane_text(), status_text(), status_color()};
+}
+
+bool FakeToolTest::press_and_wait(const std::string& button) {
+  press(button);
+  return pump_until([&] { return job_finished(); });
+}
+
+void FakeToolTest::load_formats(const std::string& address, const std::string& output) {
+  fake->set_output(output);
+  set_address(address);
+  if (!press_and_wait(window->btn_get)) throw std::runtime_error("Get Formats did not finish");
+  fake->forget_runs();
+}
+
+void FakeToolTest::stub_message_box() {
+  eval("set ::message_box_calls {}\n"
+       "proc ::tk_messageBox args { lappend ::message_box_calls $args; return ok }");
+}
+
+std::vector<std::map<std::string, std::string>> FakeToolTest::message_box_calls() const {
+  std::vector<std::map<std::string, std::string>> calls;
+  for (const std::string& call_args : elements_of(tk.get_var("::message_box_calls"))) {
+    const std::vector<std::string> words = elements_of(Obj::text(call_args));
+    if (words.size() % 2 != 0) throw std::runtime_error("odd option list: " + call_args);
+    std::map<std::string, std::string>& options = calls.emplace_back();
+    for (std::size_t i = 0; i < words.size(); i += 2) options[words[i]] = words[i + 1];
+  }
+  return calls;
+}
+
+Obj FakeToolTest::eval(const std::string& script) const {
+  if (Tcl_EvalEx(tk.raw(), script.c_str(), -1, TCL_EVAL_GLOBAL) != TCL_OK)
+    throw tk::TclError(script + ": " + Tcl_GetStringResult(tk.raw()));
+  return Obj(Tcl_GetObjResult(tk.raw()));
+}
+
+std::vector<std::string> FakeToolTest::elements_of(const Obj& list) {
+  int count = 0;
+  Tcl_Obj** elements = nullptr;
+  if (Tcl_ListObjGetElements(nullptr, list.get(), &count, &elements) != TCL_OK)
+    throw tk::TclError("not a list: " + list.str());
+  std::vector<std::string> result;
+  for (int i = 0; i < count; ++i) result.push_back(Obj(elements[i]).str());
+  return result;
+}
+
+}  // namespace brelquin
