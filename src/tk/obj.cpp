@@ -24,7 +24,9 @@ std::string Obj::str() const {
   int length = 0;
   const char* bytes = Tcl_GetStringFromObj(obj_, &length);
   const std::string_view view(bytes, static_cast<std::size_t>(length));
-  if (is_tcl_ready(view) && view.find('\xED') == std::string_view::npos) return std::string(view);
+  // C0 80 (a NUL) and ED (half of a surrogate pair) are Tcl's own forms.
+  if (is_tcl_ready(view) && view.find_first_of("\xC0\xED") == std::string_view::npos)
+    return std::string(view);
   return from_tcl_utf(view);
 }
 
