@@ -1,9 +1,10 @@
 // Start-up: the window's class and application name, and the icon taken
 // from the first candidate file that loads.
 #include "app/startup.h"
+#include "tk/tk_app.h"
 #include "window_fixture.h"
+#include "x_window_props.h"
 
-#include <cstdio>
 #include <filesystem>
 #include <regex>
 
@@ -12,36 +13,29 @@ namespace {
 
 using tk::Obj;
 
-// Standard output of a shell command the test wrote itself.
-std::string command_output(const std::string& command) {
-  FILE* pipe = ::popen(command.c_str(), "re");
-  if (!pipe) throw std::runtime_error("popen failed: " + command);
-  std::string output;
-  char buffer[4096];
-  while (const std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) output.append(buffer, n);
-  ::pclose(pipe);
-  return output;
-}
-
-// The X window that carries a top-level's properties: Tk's wrapper, the
-// parent of the window `winfo id` names.
-std::string wrapper_of(const std::string& window_id) {
-  const std::string tree = command_output("xwininfo -tree -id " + window_id);
-  std::smatch match;
-  if (!std::regex_search(tree, match, std::regex("Parent window id: (0x[0-9a-f]+)")))
-    throw std::runtime_error("no parent in: " + tree);
-  return match[1];
-}
-
 class StartupTest : public WindowTest {};
 
-TEST_F(StartupTest, WindowClassAndApplicationName) {
-  EXPECT_EQ(eval("winfo class ."), "Tovaskel");
-  // Another program on the display may hold "tovaskel" already.
-  const std::string name = eval("tk appname");
-  EXPECT_TRUE(std::regex_match(name, std::regex("tovaskel( #[0-9]+)?"))) << name;
-  EXPECT_EQ(command_output("xprop -id " + wrapper_of(eval("winfo id .")) + " WM_CLASS"),
-            "WM_CLASS(STRING) = \"tovaskel\", \"Tovaskel\"\n");
+// The X class hint is ("tovaskel", "Tovaskel") even for an application that
+// finds "tovaskel" taken, as a second copy of the program does; Tk then
+// registers it for send as "tovaskel #2" or so.
+TEST_F(StartupTest, WindowClassAndInstanceNameEvenWhenTheNameIsTaken) {
+  Tcl_Interp* const second = tk::create_tk_interp(APP_WMCLASS);
+  struct DeleteInterp {
+    Tcl_Interp* interp;
+    ~DeleteInterp() { Tcl_DeleteInterp(interp); }
+  } cleanup{second};
+  for (Tcl_Interp* const raw : {tk.raw(), second}) {
+    const tk::Interp app(raw);
+    app.call({"update"});
+    EXPECT_EQ(app.call({"winfo", "class", "."}).str(), "Tovaskel");
+    EXPECT_EQ(app.call({"tk", "appname"}).str(), "tovaskel");
+    EXPECT_EQ(x_property(app.call({"winfo", "id", "."}).str(), "WM_CLASS"),
+              "WM_CLASS(STRING) = \"tovaskel\", \"Tovaskel\"\n");
+  }
+  int registered = 0;
+  for (const std::string& name : eval_list("winfo interps"))
+    registered += std::regex_match(name, std::regex("tovaskel( #[0-9]+)?"));
+  EXPECT_GE(registered, 2);
 }
 
 TEST(IconCandidates, TheLastOneSitsBesideTheProgram) {
@@ -71,8 +65,7 @@ class IconTest : public ScriptedTkTest, public ::testing::WithParamInterface<Ico
 
   std::string icon_of(const std::string& toplevel) const {
     eval("update");
-    const std::string id = call({"winfo", "id", Obj::text(toplevel)});
-    return command_output("xprop -id " + wrapper_of(id) + " _NET_WM_ICON");
+    return x_property(call({"winfo", "id", Obj::text(toplevel)}), "_NET_WM_ICON");
   }
 };
 

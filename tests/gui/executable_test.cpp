@@ -1,0 +1,191 @@
+// The real program: started with command-line arguments it must ignore and
+// with various HOMEs, found on the display through Tk's send, checked, and
+// closed like a window.
+#include "support/scoped_env.h"
+#include "window_fixture.h"
+#include "x_window_props.h"
+
+#include <fcntl.h>
+#include <pwd.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <set>
+#include <sstream>
+
+extern char** environ;
+
+namespace brelquin {
+namespace {
+
+using namespace std::chrono_literals;
+using tk::Obj;
+
+// The program as a child process; killed and reaped if a test ends early.
+class Program {
+ public:
+  // Starts $BRELQUIN_BINARY with HOME set to `home` (unset for nullopt),
+  // standard output and error going to `log`.
+  Program(const std::optional<std::string>& home, const std::string& log) {
+    const char* binary = std::getenv("BRELQUIN_BINARY");
+    if (!binary) throw std::runtime_error("BRELQUIN_BINARY is not set");
+    std::vector<std::string> env;
+    for (char** entry = environ; *entry; ++entry)
+      if (!std::string_view(*entry).starts_with("HOME=")) env.emplace_back(*entry);
+    if (home) env.push_back("HOME=" + *home);
+    std::vector<char*> envp;
+    for (std::string& entry : env) envp.push_back(entry.data());
+    envp.push_back(nullptr);
+    std::string args[] = {binary, "--help", "-x", "foo", "-display", "nowhere:9"};
+    std::vector<char*> argv;
+    for (std::string& arg : args) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    const int rc = posix_spawn(&pid_, binary, &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0) throw std::system_error(rc, std::generic_category(), "posix_spawn");
+  }
+  ~Program() {
+    if (pid_ <= 0) return;
+    ::kill(pid_, SIGKILL);
+    while (::waitpid(pid_, nullptr, 0) < 0 && errno == EINTR) {
+    }
+  }
+  Program(const Program&) = delete;
+  Program& operator=(const Program&) = delete;
+
+  pid_t pid() const { return pid_; }
+
+  // The exit status once the program has ended, or nothing yet.
+  std::optional<int> poll_exit() {
+    int status = 0;
+    const pid_t done = ::waitpid(pid_, &status, WNOHANG);
+    if (done == 0 || (done < 0 && errno == EINTR)) return std::nullopt;
+    if (done < 0) throw std::system_error(errno, std::generic_category(), "waitpid");
+    pid_ = 0;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  }
+
+ private:
+  pid_t pid_ = 0;
+};
+
+std::string read_file(const std::string& path) {
+  std::ifstream in(path);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+std::string password_database_home() {
+  const passwd* entry = ::getpwuid(::getuid());
+  if (!entry || !entry->pw_dir) throw std::runtime_error("no passwd entry");
+  std::string home = entry->pw_dir;
+  while (home.size() > 1 && home.back() == '/') home.pop_back();
+  return home;
+}
+
+enum class Home { temporary, empty, unset };
+
+struct ExecutableCase {
+  const char* name;
+  Home home;
+};
+
+class ExecutableTest : public ScriptedTkTest, public ::testing::WithParamInterface<ExecutableCase> {
+ protected:
+  // Other programs on the display (other tests among them) may hold Tk
+  // names too, so the program is the new name whose process is `pid`.
+  std::string find_interp(const std::set<std::string>& names_before, pid_t pid) {
+    std::set<std::string> asked = names_before;
+    std::string found;
+    pump_until(
+        [&] {
+          for (const std::string& name : eval_list("winfo interps")) {
+            if (!asked.insert(name).second) continue;
+            try {
+              if (send(name, "pid") == std::to_string(pid)) found = name;
+            } catch (const tk::TclError&) {
+              // Gone again before it could answer.
+            }
+          }
+          return !found.empty();
+        },
+        30s);
+    return found;
+  }
+
+  std::string send(const std::string& name, const char* script) const {
+    return call({"send", Obj::text(name), script});
+  }
+};
+
+TEST_P(ExecutableTest, StartsShowsItsFooterAndClosesCleanly) {
+  TempDir dir;
+  std::optional<std::string> home;
+  std::string desktop;
+  switch (GetParam().home) {
+    case Home::temporary:
+      home = dir.make_dir("home");
+      desktop = *home + "/Desktop";
+      break;
+    case Home::empty:
+      home = "";
+      desktop = "/Desktop";
+      break;
+    case Home::unset:
+      desktop = password_database_home() + "/Desktop";
+      break;
+  }
+  // Outside the temporary folder the program may make a folder: take it
+  // away again if it was not there before.
+  const bool desktop_existed = std::filesystem::exists(desktop);
+  struct RemoveIfNew {
+    const std::string& path;
+    bool existed;
+    ~RemoveIfNew() {
+      std::error_code ignored;
+      if (!existed) std::filesystem::remove(path, ignored);
+    }
+  } cleanup{desktop, desktop_existed};
+
+  const std::string log = dir.file("program.log");
+  const std::vector<std::string> before = eval_list("winfo interps");
+  Program program(home, log);
+  const std::string name = find_interp({before.begin(), before.end()}, program.pid());
+  ASSERT_FALSE(name.empty()) << read_file(log);
+  ASSERT_TRUE(pump_until([&] { return send(name, "winfo ismapped .") == "1"; }, 30s));
+
+  EXPECT_EQ(x_property(send(name, "winfo id ."), "WM_CLASS"),
+            "WM_CLASS(STRING) = \"tovaskel\", \"Tovaskel\"\n");
+  const std::string footer = send(name, ".footer.footer_lbl cget -text");
+  EXPECT_TRUE(footer.starts_with("Using binary: ")) << footer;
+  EXPECT_TRUE(footer.ends_with("\nSaving downloads to: " + desktop)) << footer;
+  EXPECT_TRUE(std::filesystem::is_directory(desktop));
+
+  call({"send", "-async", Obj::text(name), "destroy ."});
+  std::optional<int> status;
+  EXPECT_TRUE(pump_until([&] { return (status = program.poll_exit()).has_value(); }, 10s));
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(read_file(log), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Homes, ExecutableTest,
+                         ::testing::Values(ExecutableCase{"TemporaryHome", Home::temporary},
+                                           ExecutableCase{"EmptyHome", Home::empty},
+                                           ExecutableCase{"UnsetHomeUsesPasswd", Home::unset}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace brelquin
