@@ -128,36 +128,36 @@ TEST_F(MetacharacterHomeTest, FooterShowsTheHomePathVerbatim) {
   EXPECT_EQ(eval("info exists ::evaluated"), "0");
 }
 
+// One line at a time, so no line's oddity hides another's.
 TEST_F(OutputPaneTest, OddTextRoundTripsExactly) {
-  const std::vector<std::string> lines = {
+  const std::string lines[] = {
       "grin \U0001F600 end",
       std::string("nul \0 byte", 10),
       "\ttabs\tinside\t",
       "\u05e9\u05dc\u05d5\u05dd \u0645\u0631\u062d\u0628\u0627 mixed",
       "e\u0301 a\u0308 \u0915\u094d\u0937 o\u0332\u0303",
   };
-  struct Case {
+  struct Way {
     const char* name;
-    std::function<void()> append_all;
+    std::function<void(const std::string&)> append;
   };
-  const Case cases[] = {
-      {"one line at a time",
-       [&] {
-         for (const std::string& line : lines) window->_log_append_line(line);
-       }},
+  const Way ways[] = {
+      {"one line", [&](const std::string& line) { window->_log_append_line(line); }},
       {"a job's batch",
-       [&] {
+       [&](const std::string& line) {
          UpdateBatch batch;
-         for (const std::string& line : lines) batch.add_pane_line(line);
+         batch.add_pane_line(line);
          batch.seal();
          window->_apply_batch(batch);
        }},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    tk.call({Obj::text(window->log_box), "delete", "1.0", "end"});
-    c.append_all();
-    EXPECT_EQ(pane_lines(), lines);
+  for (const Way& way : ways) {
+    for (const std::string& line : lines) {
+      SCOPED_TRACE(std::string(way.name) + ": " + line);
+      tk.call({Obj::text(window->log_box), "delete", "1.0", "end"});
+      way.append(line);
+      EXPECT_EQ(pane_text(), line + "\n");
+    }
   }
 }
 
