@@ -1,0 +1,154 @@
+// Jobs that fail before or while reading: a yt-dlp that cannot be started,
+// one found only through the child's PATH, and output that cannot be
+// decoded (whose child must be neither left blocked nor left unreaped).
+#include "gui/job_test_support.h"
+#include "support/scoped_env.h"
+
+#include <signal.h>
+
+namespace brelquin {
+namespace {
+
+// Whatever happens in the test, the fake does not outlive it.
+class KillAtEnd {
+ public:
+  explicit KillAtEnd(pid_t pid) : pid_(pid) {}
+  ~KillAtEnd() {
+    if (pid_ > 0 && process_state(pid_)) ::kill(pid_, SIGKILL);
+  }
+  KillAtEnd(const KillAtEnd&) = delete;
+  KillAtEnd& operator=(const KillAtEnd&) = delete;
+
+ private:
+  pid_t pid_;
+};
+
+enum class Program { missing_file, not_executable, bare_name_not_on_path };
+
+struct StartFailure {
+  const char* name;
+  Program program;
+  const char* error;  // between "Error: " and ": '<program>'"
+};
+
+// Test names and messages show the case by its name.
+void PrintTo(const StartFailure& c, std::ostream* out) { *out << c.name; }
+
+class UnstartableYtDlp : public JobTest, public ::testing::WithParamInterface<StartFailure> {
+ protected:
+  std::string program_for(Program program) {
+    switch (program) {
+      case Program::missing_file:
+        return home->file("bin/yt-dlp");
+      case Program::not_executable:
+        return home->write_script("bin/yt-dlp", "echo should not run\n", 0644);
+      case Program::bare_name_not_on_path:
+        return "brelquin-test-no-such-yt-dlp";
+    }
+    return {};
+  }
+};
+
+TEST_P(UnstartableYtDlp, ShowsOneErrorLineAndTheFailedVerdict) {
+  home = std::make_unique<TempDir>();
+  const std::string program = program_for(GetParam().program);
+  make_window(constants_for(home->path(), program));
+
+  ASSERT_TRUE(run_update());
+  EXPECT_EQ(pane_lines(), std::vector<std::string>{std::string("Error: ") + GetParam().error +
+                                                   ": '" + program + "'"});
+  EXPECT_EQ(status_text(), UPDATE_FAILED);
+  EXPECT_EQ(status_color(), COLOR_ERROR);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, UnstartableYtDlp,
+    ::testing::Values(
+        StartFailure{"MissingFile", Program::missing_file, "[Errno 2] No such file or directory"},
+        StartFailure{"NotExecutable", Program::not_executable, "[Errno 13] Permission denied"},
+        StartFailure{"BareNameNotOnPath", Program::bare_name_not_on_path,
+                     "[Errno 2] No such file or directory"}),
+    [](const ::testing::TestParamInfo<StartFailure>& info) { return std::string(info.param.name); });
+
+TEST_F(JobTest, BareNameIsFoundOnTheChildsPath) {
+  home = std::make_unique<TempDir>();
+  home->write_script("tools/brelquin-test-fake-yt-dlp", "echo \"found as $0\"\n");
+  ScopedEnvVar path("PATH", home->file("tools") + ":/usr/bin:/bin");
+  make_window(constants_for(home->path(), "brelquin-test-fake-yt-dlp"));
+
+  ASSERT_TRUE(run_update()) << pane_text();
+  EXPECT_EQ(pane_lines(),
+            (std::vector<std::string>{"found as " + home->file("tools/brelquin-test-fake-yt-dlp"),
+                                      "", "[Exit code: 0]"}));
+  EXPECT_EQ(status_color(), COLOR_OK);
+}
+
+const char* const WRITE_PID = "echo $$ > \"$(dirname \"$0\")/pid\"\n";
+
+void expect_ok_then_decode_error(const std::vector<std::string>& lines) {
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0], "ok");
+  EXPECT_TRUE(lines[1].starts_with("Error: ")) << lines[1];
+  EXPECT_NE(lines[1].find("UTF-8"), std::string::npos) << lines[1];
+  EXPECT_NE(lines[1].find("0xff"), std::string::npos) << lines[1];
+}
+
+struct BadByteCase {
+  const char* name;
+  const char* script;  // after the fake has noted its pid
+};
+
+// Test names and messages show the case by its name.
+void PrintTo(const BadByteCase& c, std::ostream* out) { *out << c.name; }
+
+class UndecodableOutput : public JobTest, public ::testing::WithParamInterface<BadByteCase> {};
+
+TEST_P(UndecodableOutput, ErrorLineAndFailedVerdictThenTheChildIsReaped) {
+  make_window_running(std::string(WRITE_PID) + GetParam().script);
+  ASSERT_TRUE(run_update()) << pane_text();
+  const pid_t fake = wait_for_pid_note();
+  ASSERT_GT(fake, 0);
+  KillAtEnd cleanup(fake);
+
+  const std::vector<std::string> lines = pane_lines();
+  expect_ok_then_decode_error(lines);
+  EXPECT_FALSE(any_line_contains(lines, "[Exit code")) << pane_text();
+  EXPECT_EQ(status_text(), UPDATE_FAILED);
+  EXPECT_EQ(status_color(), COLOR_ERROR);
+  EXPECT_TRUE(pump_until([&] { return !process_state(fake); }, std::chrono::seconds(10)))
+      << "fake " << fake << " is in state " << process_state(fake).value_or('?');
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, UndecodableOutput,
+    ::testing::Values(
+        BadByteCase{"BadByteInALaterWrite",
+                    "printf 'ok\\n'\nsleep 0.2\nprintf '\\377'\nprintf 'after\\nmore\\n'\n"},
+        BadByteCase{"BadByteInTheSameWrite", "printf 'ok\\n\\377after\\nmore\\n'\n"}),
+    [](const ::testing::TestParamInfo<BadByteCase>& info) { return std::string(info.param.name); });
+
+TEST_F(JobTest, ChildWritingOnAfterABadByteIsDrainedAndReapedOnceKilled) {
+  make_window_running(std::string(WRITE_PID) + "printf 'ok\\n\\377'\nwhile :; do echo x; done\n");
+  ASSERT_TRUE(run_update()) << pane_text();
+  const pid_t fake = wait_for_pid_note();
+  ASSERT_GT(fake, 0);
+  KillAtEnd cleanup(fake);
+  expect_ok_then_decode_error(pane_lines());
+  EXPECT_EQ(status_color(), COLOR_ERROR);
+
+  // Still writing, so its output is still being read: a full pipe would
+  // stop the count of bytes it has written.
+  const long long written = process_io_counter(fake, "wchar");
+  ASSERT_GE(written, 0);
+  EXPECT_TRUE(pump_until([&] { return process_io_counter(fake, "wchar") > written + 65536; },
+                         std::chrono::seconds(10)));
+  const std::optional<char> state = process_state(fake);
+  ASSERT_TRUE(state && *state != 'Z') << "the fake ended on its own";
+
+  ASSERT_EQ(::kill(fake, SIGKILL), 0);
+  EXPECT_TRUE(pump_until([&] { return !process_state(fake); }, std::chrono::seconds(10)))
+      << "fake " << fake << " is in state " << process_state(fake).value_or('?');
+}
+
+}  // namespace
+}  // namespace brelquin

@@ -1,0 +1,290 @@
+// Jobs as processes: what a child inherits from the window's process, and
+// what closing the window does to a program whose jobs still run.
+#include "gui/job_test_support.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <iostream>
+#include <map>
+#include <regex>
+#include <thread>
+
+extern char** environ;
+
+namespace brelquin {
+namespace {
+
+using tk::Obj;
+using Clock = std::chrono::steady_clock;
+
+class ScopedIgnoredSignal {
+ public:
+  explicit ScopedIgnoredSignal(int signal_number) : signal_number_(signal_number) {
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    EXPECT_EQ(::sigaction(signal_number_, &ignore, &previous_), 0);
+  }
+  ~ScopedIgnoredSignal() { ::sigaction(signal_number_, &previous_, nullptr); }
+  ScopedIgnoredSignal(const ScopedIgnoredSignal&) = delete;
+  ScopedIgnoredSignal& operator=(const ScopedIgnoredSignal&) = delete;
+
+ private:
+  int signal_number_;
+  struct sigaction previous_ {};
+};
+
+class OwnedFd {
+ public:
+  explicit OwnedFd(int fd = -1) : fd_(fd) {}
+  ~OwnedFd() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  OwnedFd(OwnedFd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+  OwnedFd(const OwnedFd&) = delete;
+  OwnedFd& operator=(const OwnedFd&) = delete;
+  int get() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+// fd number -> link target, from the lines of `ls -l /proc/self/fd`.
+std::map<int, std::string> descriptors_listed(const std::vector<std::string>& lines) {
+  static const std::regex entry(".* ([0-9]+) -> (.*)");
+  std::map<int, std::string> fds;
+  std::smatch match;
+  for (const std::string& line : lines) {
+    if (std::regex_match(line, match, entry)) fds[std::stoi(match[1])] = match[2];
+  }
+  return fds;
+}
+
+// The hex mask on the fake's "SigIgn <mask>" line.
+unsigned long long ignored_mask(const std::vector<std::string>& lines) {
+  for (const std::string& line : lines) {
+    if (line.starts_with("SigIgn ")) return std::stoull(line.substr(7), nullptr, 16);
+  }
+  ADD_FAILURE() << "the fake printed no SigIgn line";
+  return ~0ULL;
+}
+
+// First run: holds its pipe open until the second run has listed its
+// descriptors (at most 10 s). Second run: its ignored signals and its
+// descriptors.
+const char* const HOLD_THEN_LIST = R"(dir=$(dirname "$0")
+if mkdir "$dir/first-run" 2>/dev/null; then
+  echo holding
+  n=0
+  while [ ! -e "$dir/listed" ] && [ $n -lt 100 ]; do sleep 0.1; n=$((n+1)); done
+  exit 0
+fi
+while read -r key value; do
+  case $key in SigIgn:) echo "SigIgn $value";; esac
+done < /proc/$$/status
+ls -l /proc/self/fd
+: > "$dir/listed"
+)";
+
+TEST_F(JobTest, ChildInheritsOnlyItsOutputPipeAndDefaultSigpipe) {
+  make_window_running(HOLD_THEN_LIST);
+  // Ignored here, so the child sees it ignored unless the job resets it.
+  ScopedIgnoredSignal pipe_ignored(SIGPIPE);
+  // A descriptor a careless library might leave inheritable.
+  OwnedFd inheritable(::open("/dev/null", O_RDONLY));
+  ASSERT_GE(inheritable.get(), 3);
+
+  record_status_texts();
+  press(window->btn_update);
+  ASSERT_TRUE(pump_until([&] { return pane_text().find("holding") != std::string::npos; }));
+  press(window->btn_update);
+  ASSERT_TRUE(pump_until([&] { return recorded_status_count(UPDATE_OK) == 2; })) << pane_text();
+
+  const std::vector<std::string> lines = pane_lines();
+  EXPECT_EQ(ignored_mask(lines) & (1ULL << (SIGPIPE - 1)), 0u) << pane_text();
+  std::map<int, std::string> fds = descriptors_listed(lines);
+  ASSERT_TRUE(fds.contains(1) && fds.contains(2)) << pane_text();
+  EXPECT_TRUE(fds[1].starts_with("pipe:")) << pane_text();
+  EXPECT_EQ(fds[1], fds[2]) << pane_text();
+  if (fds.contains(0)) {
+    EXPECT_NE(fds[0], fds[1]) << pane_text();
+  }
+  // Beyond 0 to 2, only the folder ls itself opened to list.
+  static const std::regex own_listing("/proc/[0-9]+/fd");
+  for (const auto& [fd, target] : fds) {
+    if (fd > 2) {
+      EXPECT_TRUE(std::regex_match(target, own_listing))
+          << "fd " << fd << " (" << target << ") leaked into the child:\n" << pane_text();
+    }
+  }
+}
+
+// A TCP listener on loopback that completes connections and never answers.
+class SilentServer {
+ public:
+  SilentServer() : socket_(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0)) {
+    if (socket_.get() < 0) throw std::system_error(errno, std::generic_category(), "socket");
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (::bind(socket_.get(), reinterpret_cast<sockaddr*>(&address), length) != 0 ||
+        ::listen(socket_.get(), 16) != 0 ||
+        ::getsockname(socket_.get(), reinterpret_cast<sockaddr*>(&address), &length) != 0)
+      throw std::system_error(errno, std::generic_category(), "listen on loopback");
+    port_ = ntohs(address.sin_port);
+  }
+  int port() const { return port_; }
+  // Accepts (and holds) every connection waiting now; returns how many are held.
+  std::size_t accept_waiting() {
+    for (;;) {
+      const int client = ::accept4(socket_.get(), nullptr, nullptr, SOCK_CLOEXEC);
+      if (client < 0) break;
+      clients_.emplace_back(client);
+    }
+    return clients_.size();
+  }
+
+ private:
+  OwnedFd socket_;
+  std::vector<OwnedFd> clients_;
+  int port_ = 0;
+};
+
+// The program, started with HOME changed and its output in `output_file`.
+pid_t start_program(const std::string& binary, const std::string& home_dir,
+                    const std::string& output_file) {
+  std::vector<std::string> env{"HOME=" + home_dir};
+  for (char** entry = environ; *entry; ++entry) {
+    if (!std::string_view(*entry).starts_with("HOME=")) env.emplace_back(*entry);
+  }
+  std::vector<char*> envp;
+  for (std::string& entry : env) envp.push_back(entry.data());
+  envp.push_back(nullptr);
+  std::string argv0 = binary;
+  char* argv[] = {argv0.data(), nullptr};
+
+  posix_spawn_file_actions_t actions;
+  EXPECT_EQ(::posix_spawn_file_actions_init(&actions), 0);
+  EXPECT_EQ(::posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0), 0);
+  EXPECT_EQ(::posix_spawn_file_actions_addopen(&actions, 1, output_file.c_str(),
+                                               O_WRONLY | O_CREAT | O_TRUNC, 0644),
+            0);
+  EXPECT_EQ(::posix_spawn_file_actions_adddup2(&actions, 1, 2), 0);
+  pid_t pid = -1;
+  const int rc = ::posix_spawn(&pid, binary.c_str(), &actions, nullptr, argv, envp.data());
+  ::posix_spawn_file_actions_destroy(&actions);
+  EXPECT_EQ(rc, 0) << std::strerror(rc);
+  return rc == 0 ? pid : -1;
+}
+
+// Process ids whose parent is `parent`.
+std::vector<pid_t> children_of(pid_t parent) {
+  std::vector<pid_t> children;
+  DIR* proc = ::opendir("/proc");
+  if (!proc) return children;
+  while (const dirent* entry = ::readdir(proc)) {
+    const std::string name = entry->d_name;
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    const auto stat = read_text_file("/proc/" + name + "/stat");
+    if (!stat) continue;
+    // "pid (comm) state ppid ...": comm may hold spaces, so start after ')'.
+    const std::size_t close = stat->rfind(')');
+    if (close == std::string::npos) continue;
+    std::istringstream rest(stat->substr(close + 1));
+    std::string state;
+    long ppid = 0;
+    if (rest >> state >> ppid && ppid == parent) children.push_back(std::stoi(name));
+  }
+  ::closedir(proc);
+  return children;
+}
+
+// Finds a Tk application by process id among those on the display.
+const char* const APPLICATION_OF_PID = R"({pid} {
+  foreach app [winfo interps] {
+    if {![catch {send $app pid} remote] && $remote == $pid} { return $app }
+  }
+  return {}
+})";
+
+TEST_F(JobTest, ClosingTheWindowWithDownloadsRunningEndsTheProgramAtOnce) {
+  const char* binary = std::getenv("BRELQUIN_BINARY");
+  if (!binary) GTEST_SKIP() << "BRELQUIN_BINARY is not set (ctest sets it)";
+  // Our own copy of the window only tells us the widgets' path names.
+  make_window_running("exit 0\n");
+  SilentServer server;
+  TempDir program_home;
+  const std::string output_file = program_home.file("output.txt");
+  const pid_t program = start_program(binary, program_home.path(), output_file);
+  ASSERT_GT(program, 0);
+  std::vector<pid_t> downloads;
+  struct Cleanup {
+    pid_t program;
+    std::vector<pid_t>& downloads;
+    ~Cleanup() {
+      if (program > 0) {
+        ::kill(program, SIGKILL);
+        ::waitpid(program, nullptr, 0);
+      }
+      for (pid_t child : downloads) ::kill(child, SIGKILL);
+    }
+  } cleanup{program, downloads};
+
+  std::string app;
+  ASSERT_TRUE(pump_until([&] {
+    app = call({"apply", APPLICATION_OF_PID, Obj::number(program)});
+    return !app.empty();
+  })) << "the program never answered a send";
+
+  const std::string address = "http://127.0.0.1:" + std::to_string(server.port()) + "/x";
+  call({"send", Obj::text(app),
+        Obj::list({Obj::text(window->url_entry), "insert", "0", Obj::text(address)})});
+  constexpr std::size_t JOBS = 5;
+  for (std::size_t i = 0; i < JOBS; ++i)
+    call({"send", Obj::text(app), Obj::list({Obj::text(window->btn_download), "invoke"})});
+
+  // Every yt-dlp is waiting for an answer that never comes (or 30 s pass).
+  pump_until([&] { return server.accept_waiting() >= JOBS; }, std::chrono::seconds(30));
+  downloads = children_of(program);
+  std::cout << "yt-dlp children: " << downloads.size() << ", connections held: "
+            << server.accept_waiting() << "\n";
+  EXPECT_EQ(downloads.size(), JOBS);
+
+  call({"send", "-async", Obj::text(app), "destroy ."});
+  const auto closed_at = Clock::now();
+  // Pumping our own events also flushes the send to the X server.
+  std::optional<int> status;
+  pump_until(
+      [&] {
+        int wait_status = 0;
+        if (::waitpid(program, &wait_status, WNOHANG) == program) status = wait_status;
+        return status.has_value();
+      },
+      std::chrono::seconds(10));
+  const double seconds = std::chrono::duration<double>(Clock::now() - closed_at).count();
+  std::cout << "the program ended " << seconds << " s after its window was closed\n";
+
+  ASSERT_TRUE(status) << "the program still runs 10 s after its window was closed";
+  cleanup.program = -1;
+  EXPECT_TRUE(WIFEXITED(*status)) << "wait status " << *status;
+  if (WIFEXITED(*status)) {
+    EXPECT_EQ(WEXITSTATUS(*status), 0);
+  }
+  EXPECT_LT(seconds, 3.0);
+  const std::string output = read_text_file(output_file).value_or("");
+  EXPECT_EQ(output.find("terminate called"), std::string::npos) << output;
+}
+
+}  // namespace
+}  // namespace brelquin
