@@ -163,9 +163,13 @@ TEST_F(HlsDownloadTest, ListsTheVariantsAndDownloadsTheChosenOnes) {
   EXPECT_EQ(status_color(), COLOR_OK);
   ASSERT_EQ(list_items().size(), 4u);
   int audio_rows = 0;
-  for (const FormatRow& row : window->_fmt_rows)
+  int video_rows = 0;
+  for (const FormatRow& row : window->_fmt_rows) {
     if (row.fmt_id.starts_with("aud-")) ++audio_rows;
-  EXPECT_EQ(audio_rows, 2);
+    if (row.line.find("video only") != std::string::npos) ++video_rows;
+  }
+  EXPECT_EQ(audio_rows, 2) << pane_text();
+  EXPECT_EQ(video_rows, 2) << pane_text();
   const std::optional<int> row_720 = row_holding("1280x720");
   const std::optional<int> row_360 = row_holding("640x360");
   ASSERT_TRUE(row_720 && row_360) << pane_text();
