@@ -1,0 +1,170 @@
+#include "ours_run.h"
+
+#include "figures.h"
+#include "stream_probes.h"
+
+#include "app/app_constants.h"
+#include "tk/interp.h"
+#include "tk/tk_app.h"
+#include "window/riri_vido.h"
+
+#include <tk.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+
+namespace brelquin::bench {
+namespace {
+
+using tk::Obj;
+using Clock = std::chrono::steady_clock;
+
+constexpr int WATCHDOG_MS = 180'000;
+
+// A throw-away HOME (the window creates Desktop in it) and the rate file.
+class Scratch {
+ public:
+  Scratch() {
+    std::string pattern = std::filesystem::temp_directory_path().string() + "/brelquin-bench-XXXXXX";
+    if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+    path_ = pattern;
+  }
+  ~Scratch() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+  }
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+// One window, as tests/support/tk_fixture.cpp builds it.
+class Session {
+ public:
+  Session(const char* argv0, const std::string& home, const std::string& generator) {
+    tk::init_tcl_library(argv0);
+    tk_ = tk::Interp(tk::create_tk_interp(APP_WMCLASS));
+    window_ = std::make_unique<RIRIV_IDO>(
+        tk_, AppConstants{home, home + "/Desktop", home + "/Videos", generator, "UTF-8"});
+    if (!pump_until([&] { return call({"winfo", "ismapped", "."}) == "1"; }))
+      throw std::runtime_error("the window was never mapped");
+    call({"update", "idletasks"});
+  }
+  ~Session() {
+    window_.reset();
+    Tcl_DeleteInterp(tk_.raw());
+  }
+
+  RIRIV_IDO& window() { return *window_; }
+  tk::Interp& interp() { return tk_; }
+  std::string call(std::initializer_list<Obj> words) const { return tk_.call(words).str(); }
+
+  // Runs the event loop as Tk_MainLoop does (blocking) until `done` holds;
+  // false if the watchdog fired first.
+  bool pump_until(const std::function<bool()>& done) {
+    bool expired = false;
+    const Tcl_TimerToken watchdog = Tcl_CreateTimerHandler(
+        WATCHDOG_MS, [](ClientData flag) { *static_cast<bool*>(flag) = true; }, &expired);
+    while (!done() && !expired) Tcl_DoOneEvent(TCL_ALL_EVENTS);
+    Tcl_DeleteTimerHandler(watchdog);
+    return !expired;
+  }
+
+  // The verdict is in: spinner stopped, status green or red.
+  bool job_finished() const {
+    if (window_->_spinner_running) return false;
+    const std::string color = call({Obj::text(window_->status_lbl), "cget", "-fg"});
+    return color == COLOR_OK || color == COLOR_ERROR;
+  }
+
+ private:
+  tk::Interp tk_{nullptr};
+  std::unique_ptr<RIRIV_IDO> window_;
+};
+
+void set_env(const char* name, const std::string& value) {
+  if (::setenv(name, value.c_str(), 1) != 0) throw std::runtime_error("setenv failed");
+}
+
+double read_rate(const std::string& path) {
+  std::ifstream file(path);
+  double rate = -1;
+  if (!(file >> rate)) return -1;
+  return rate;
+}
+
+
+}  // namespace
+
+int run_ours_stream(const char* argv0, const OursOptions& options) {
+  Scratch scratch;
+  Session session(argv0, scratch.path(), options.generator);
+  RIRIV_IDO& window = session.window();
+  const std::string rate_file = scratch.path() + "/rate";
+  set_env("BRELQUIN_BENCH_MODE", "stream");
+  set_env("BRELQUIN_BENCH_LINES", std::to_string(options.count));
+  set_env("BRELQUIN_BENCH_ENDING", options.ending == '\r' ? "r" : "n");
+  set_env("BRELQUIN_BENCH_RATE_FILE", rate_file);
+  report("rss_idle_kib", static_cast<double>(resident_kib(::getpid())));
+
+  StreamProbes probes(session.interp(), window.log_box, window.status_lbl);
+  if (!options.shots_folder.empty())
+    probes.take_screenshots(options.shots_folder, options.ending == '\r' ? "ours_cr" : "ours_lf",
+                            options.count);
+  probes.start();
+  session.call({Obj::text(window.btn_update), "invoke"});
+  const bool finished = session.pump_until([&] { return session.job_finished(); });
+  probes.stop();
+
+  const std::string end = session.call({Obj::text(window.log_box), "index", "end"});
+  const long lines = std::strtol(end.c_str(), nullptr, 10) - 2;
+  const std::string status = session.call({Obj::text(window.status_lbl), "cget", "-text"});
+  report("lines_per_s", read_rate(rate_file));
+  report("seconds", probes.seconds());
+  report("latency_ms", probes.latency_ms());
+  report("redraws_per_s", static_cast<double>(probes.view_changes()) / probes.seconds());
+  report("spinner_per_s", static_cast<double>(probes.status_changes()) / probes.seconds());
+  report("rss_kib", static_cast<double>(resident_kib(::getpid())));
+  report("pane_lines", static_cast<double>(lines));
+  for (const std::string& note : probes.screenshot_notes()) report("screenshot", note);
+  // The pane holds every streamed line plus "" and "[Exit code: 0]".
+  const bool ok = finished && status == "yt-dlp update complete." && lines == options.count + 2;
+  report("ok", ok ? "1" : "0");
+  if (!ok) std::fprintf(stderr, "bench: stream run failed: status '%s', %ld pane lines\n",
+                        status.c_str(), lines);
+  return ok ? 0 : 1;
+}
+
+int run_ours_listing(const char* argv0, const OursOptions& options) {
+  Scratch scratch;
+  Session session(argv0, scratch.path(), options.generator);
+  RIRIV_IDO& window = session.window();
+  set_env("BRELQUIN_BENCH_MODE", "listing");
+  set_env("BRELQUIN_BENCH_LINES", std::to_string(options.count));
+  session.call({Obj::text(window.url_entry), "insert", "0", "http://127.0.0.1/bench"});
+
+  const auto start = Clock::now();
+  session.call({Obj::text(window.btn_get), "invoke"});
+  const bool finished = session.pump_until([&] { return session.job_finished(); });
+  const std::chrono::duration<double> took = Clock::now() - start;
+
+  const std::string color = session.call({Obj::text(window.status_lbl), "cget", "-fg"});
+  const long rows = std::strtol(session.call({Obj::text(window.fmt_list), "size"}).c_str(), nullptr, 10);
+  report("listing_s", took.count());
+  report("rows", static_cast<double>(rows));
+  const bool ok = finished && color == COLOR_OK && rows == options.count &&
+                  static_cast<long>(window._fmt_rows.size()) == options.count;
+  report("ok", ok ? "1" : "0");
+  if (!ok) std::fprintf(stderr, "bench: listing run failed: %ld rows\n", rows);
+  return ok ? 0 : 1;
+}
+
+}  // namespace brelquin::bench

@@ -1,0 +1,89 @@
+#include "startup_probe.h"
+
+#include "figures.h"
+
+#include "app/child_env.h"
+#include "jobs/child_process.h"
+#include "tk/interp.h"
+#include "tk/tk_app.h"
+
+#include <signal.h>
+#include <tk.h>
+#include <stdlib.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <thread>
+
+namespace brelquin::bench {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr auto POLL_PAUSE = std::chrono::milliseconds(2);
+constexpr auto GIVE_UP_AFTER = std::chrono::seconds(30);
+
+// Finds the application of process `pid` and asks it whether its main window
+// is mapped: "" until it exists, then its answer.
+constexpr const char* PROBE_SCRIPT = R"tcl(
+proc ::bench_ask {pid} {
+  if {![info exists ::bench_app]} {
+    foreach app [winfo interps] {
+      if {$app eq [tk appname]} continue
+      if {![catch {send $app pid} remote] && $remote == $pid} {
+        set ::bench_app $app
+        break
+      }
+    }
+    if {![info exists ::bench_app]} { return "" }
+  }
+  if {[catch {send $::bench_app {winfo ismapped .}} mapped]} { return "" }
+  return $mapped
+}
+)tcl";
+
+std::string make_home() {
+  std::string pattern = std::filesystem::temp_directory_path().string() + "/brelquin-bench-XXXXXX";
+  if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+  return pattern;
+}
+
+}  // namespace
+
+int run_startup_probe(const char* argv0, const std::vector<std::string>& command,
+                      int rss_delay_ms) {
+  tk::init_tcl_library(argv0);
+  const tk::Interp tk(tk::create_tk_interp("BrelquinBenchProbe"));
+  tk.call({"wm", "withdraw", "."});
+  if (Tcl_Eval(tk.raw(), PROBE_SCRIPT) != TCL_OK) throw std::runtime_error("probe script failed");
+
+  const std::string home = make_home();
+  EnvMap env = clean_subprocess_env();
+  env["HOME"] = home;
+  const std::vector<std::string> args(command.begin() + 1, command.end());
+
+  const auto start = Clock::now();
+  ChildProcess child = ChildProcess::spawn(command.front(), args, env);
+  const std::string pid = std::to_string(child.pid());
+  bool mapped = false;
+  while (!mapped && Clock::now() - start < GIVE_UP_AFTER) {
+    mapped = tk.call({"::bench_ask", tk::Obj::text(pid)}).str() == "1";
+    if (!mapped) std::this_thread::sleep_for(POLL_PAUSE);
+  }
+  const std::chrono::duration<double, std::milli> took = Clock::now() - start;
+  if (mapped) {
+    report("startup_ms", took.count());
+    std::this_thread::sleep_for(std::chrono::milliseconds(rss_delay_ms));
+    report("rss_idle_kib", static_cast<double>(resident_kib(child.pid())));
+  }
+  ::kill(child.pid(), SIGTERM);
+  child.wait();
+  std::error_code ignored;
+  std::filesystem::remove_all(home, ignored);
+  report("ok", mapped ? "1" : "0");
+  if (!mapped) std::fprintf(stderr, "bench: %s never showed a mapped window\n", command.front().c_str());
+  return mapped ? 0 : 1;
+}
+
+}  // namespace brelquin::bench

@@ -1,0 +1,32 @@
+// The whole benchmark: every workload for the program and for its plain
+// Tcl/Tk floor, interleaved run by run so a noisy machine hits both alike,
+// medians over the repetitions, one table.
+#pragma once
+
+#include <string>
+
+namespace brelquin::bench {
+
+struct SuitePaths {
+  std::string self;        // this executable, for the in-process runs
+  std::string brelquin;    // the real program, for start-up
+  std::string generator;   // the yt-dlp stand-in
+  std::string wish;
+  std::string floor_tcl;
+  std::string window_tcl;
+};
+
+struct SuiteOptions {
+  int repetitions = 5;
+  long stream_lines = 200'000;
+  long listing_rows = 20'000;
+  int rss_delay_ms = 1000;
+  bool screenshots = true;
+  std::string out_dir;  // screenshots, raw figures, the table
+};
+
+// Runs everything and prints the table. Returns 0 when every run worked
+// (whether or not the targets were met), 1 otherwise.
+int run_suite(const SuitePaths& paths, const SuiteOptions& options);
+
+}  // namespace brelquin::bench
