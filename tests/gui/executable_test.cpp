@@ -1,7 +1,6 @@
 // The real program: started with command-line arguments it must ignore and
 // with various HOMEs, found on the display through Tk's send, checked, and
 // closed like a window.
-#include "support/scoped_env.h"
 #include "window_fixture.h"
 #include "x_window_props.h"
 
@@ -12,13 +11,17 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <optional>
-#include <set>
 #include <sstream>
+#include <string_view>
+#include <system_error>
+#include <vector>
 
 extern char** environ;
 
@@ -49,10 +52,12 @@ class Program {
     argv.push_back(nullptr);
 
     posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    const int rc = posix_spawn(&pid_, binary, &actions, nullptr, argv.data(), envp.data());
+    int rc = posix_spawn_file_actions_init(&actions);
+    if (rc != 0) throw std::system_error(rc, std::generic_category(), "spawn actions");
+    rc = posix_spawn_file_actions_addopen(&actions, 1, log.c_str(),
+                                          O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (rc == 0) rc = posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    if (rc == 0) rc = posix_spawn(&pid_, binary, &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     if (rc != 0) throw std::system_error(rc, std::generic_category(), "posix_spawn");
   }
@@ -105,15 +110,20 @@ struct ExecutableCase {
 
 class ExecutableTest : public ScriptedTkTest, public ::testing::WithParamInterface<ExecutableCase> {
  protected:
-  // Other programs on the display (other tests among them) may hold Tk
-  // names too, so the program is the new name whose process is `pid`.
-  std::string find_interp(const std::set<std::string>& names_before, pid_t pid) {
-    std::set<std::string> asked = names_before;
+  // Other programs on the display (other tests among them) hold Tk names
+  // too, and a name one of them gives up may go to the program next, so the
+  // program is the name whose process answers `pid`; a name that answered
+  // otherwise is asked again after a second.
+  std::string find_interp(pid_t pid) {
+    using Clock = std::chrono::steady_clock;
+    std::map<std::string, Clock::time_point> asked;
     std::string found;
     pump_until(
         [&] {
           for (const std::string& name : eval_list("winfo interps")) {
-            if (!asked.insert(name).second) continue;
+            const auto last = asked.find(name);
+            if (last != asked.end() && Clock::now() - last->second < 1s) continue;
+            asked[name] = Clock::now();
             try {
               if (send(name, "pid") == std::to_string(pid)) found = name;
             } catch (const tk::TclError&) {
@@ -161,9 +171,8 @@ TEST_P(ExecutableTest, StartsShowsItsFooterAndClosesCleanly) {
   } cleanup{desktop, desktop_existed};
 
   const std::string log = dir.file("program.log");
-  const std::vector<std::string> before = eval_list("winfo interps");
   Program program(home, log);
-  const std::string name = find_interp({before.begin(), before.end()}, program.pid());
+  const std::string name = find_interp(program.pid());
   ASSERT_FALSE(name.empty()) << read_file(log);
   ASSERT_TRUE(pump_until([&] { return send(name, "winfo ismapped .") == "1"; }, 30s));
 
