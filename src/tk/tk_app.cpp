@@ -60,10 +60,6 @@ Tcl_Interp* create_tk_interp(const std::string& class_name) {
     Tcl_DeleteInterp(interp);
     throw std::runtime_error(message);
   }
-  // Tk names "." after the name it registers for send, "tovaskel #2" when
-  // another "tovaskel" is on the display, and the X class hint takes its
-  // instance from that name: keep the plain one (the registration stays).
-  Tk_Name(Tk_MainWindow(interp)) = Tk_GetUid(instance_name(class_name).c_str());
   report_background_errors_on_stderr(interp);
   return interp;
 }

@@ -176,8 +176,10 @@ TEST_P(ExecutableTest, StartsShowsItsFooterAndClosesCleanly) {
   ASSERT_FALSE(name.empty()) << read_file(log);
   ASSERT_TRUE(pump_until([&] { return send(name, "winfo ismapped .") == "1"; }, 30s));
 
+  // "tovaskel" alone on a display; other Tk programs of the tests running
+  // at the same time may make it "tovaskel #N".
   EXPECT_EQ(x_property(send(name, "winfo id ."), "WM_CLASS"),
-            "WM_CLASS(STRING) = \"tovaskel\", \"Tovaskel\"\n");
+            "WM_CLASS(STRING) = \"" + name + "\", \"Tovaskel\"\n");
   const std::string footer = send(name, ".footer.footer_lbl cget -text");
   EXPECT_TRUE(footer.starts_with("Using binary: ")) << footer;
   EXPECT_TRUE(footer.ends_with("\nSaving downloads to: " + desktop)) << footer;

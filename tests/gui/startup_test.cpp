@@ -15,27 +15,28 @@ using tk::Obj;
 
 class StartupTest : public WindowTest {};
 
-// The X class hint is ("tovaskel", "Tovaskel") even for an application that
-// finds "tovaskel" taken, as a second copy of the program does; Tk then
-// registers it for send as "tovaskel #2" or so.
-TEST_F(StartupTest, WindowClassAndInstanceNameEvenWhenTheNameIsTaken) {
+// The X class hint is ("tovaskel", "Tovaskel"). A copy that finds
+// "tovaskel" taken on the display (as a second copy of the program does) is
+// registered by Tk as "tovaskel #2" or so, and its instance name follows.
+TEST_F(StartupTest, ClassHintFollowsTheRegisteredApplicationName) {
   Tcl_Interp* const second = tk::create_tk_interp(APP_WMCLASS);
   struct DeleteInterp {
     Tcl_Interp* interp;
     ~DeleteInterp() { Tcl_DeleteInterp(interp); }
   } cleanup{second};
+  std::vector<std::string> names;
   for (Tcl_Interp* const raw : {tk.raw(), second}) {
     const tk::Interp app(raw);
     app.call({"update"});
+    const std::string name = app.call({"tk", "appname"}).str();
+    names.push_back(name);
+    EXPECT_TRUE(std::regex_match(name, std::regex("tovaskel( #[0-9]+)?"))) << name;
     EXPECT_EQ(app.call({"winfo", "class", "."}).str(), "Tovaskel");
-    EXPECT_EQ(app.call({"tk", "appname"}).str(), "tovaskel");
     EXPECT_EQ(x_property(app.call({"winfo", "id", "."}).str(), "WM_CLASS"),
-              "WM_CLASS(STRING) = \"tovaskel\", \"Tovaskel\"\n");
+              "WM_CLASS(STRING) = \"" + name + "\", \"Tovaskel\"\n");
   }
-  int registered = 0;
-  for (const std::string& name : eval_list("winfo interps"))
-    registered += std::regex_match(name, std::regex("tovaskel( #[0-9]+)?"));
-  EXPECT_GE(registered, 2);
+  EXPECT_NE(names[0], names[1]);
+  EXPECT_TRUE(std::regex_match(names[1], std::regex("tovaskel #[0-9]+"))) << names[1];
 }
 
 TEST(IconCandidates, TheLastOneSitsBesideTheProgram) {
