@@ -33,9 +33,12 @@ bool UiChannel::has_pending() {
   return !pending_.empty();
 }
 
-std::deque<UiChannel::Request*> UiChannel::take_pending() {
+UiChannel::Request* UiChannel::take_next() {
   std::lock_guard lock(mutex_);
-  return std::exchange(pending_, {});
+  if (pending_.empty()) return nullptr;
+  Request* request = pending_.front();
+  pending_.pop_front();
+  return request;
 }
 
 void UiChannel::finish(Request& request, bool ran) {
@@ -97,9 +100,9 @@ int UiPump::is_ours(Tcl_Event* event, ClientData data) {
 }
 
 void UiPump::serve() {
-  // Serve what is queued now; work arriving meanwhile waits for the next
-  // event, so window events and timers get their turn in between.
-  for (UiChannel::Request* request : channel_->take_pending()) {
+  // One request per event: when many jobs hand over work at once, window
+  // events and timers still get their turn between two of them.
+  if (UiChannel::Request* request = channel_->take_next()) {
     try {
       (*request->work)();
     } catch (...) {

@@ -38,7 +38,7 @@ class UiChannel {
   };
   explicit UiChannel(Tcl_ThreadId ui_thread) : ui_thread_(ui_thread) {}
   bool has_pending();
-  std::deque<Request*> take_pending();
+  Request* take_next();  // the oldest pending request, or null
   void finish(Request& request, bool ran);
   void close();
 

@@ -1,0 +1,305 @@
+// Heavy output and many jobs at once. The window must take everything in
+// order and stay responsive meanwhile: a 50 ms Tcl timer armed again and
+// again from the test must always fire within 100 ms. After the jobs, no
+// zombie, descriptor or thread may be left behind. Each test prints its
+// figures (duration, worst timer delay).
+#include "support/process_census.h"
+#include "support/shell_words.h"
+#include "support/timer_probe.h"
+#include "support/tk_fixture.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <optional>
+#include <regex>
+#include <system_error>
+
+namespace brelquin {
+namespace {
+
+using tk::Obj;
+using Clock = std::chrono::steady_clock;
+using namespace std::chrono_literals;
+using Lines = std::vector<std::string>;
+
+constexpr double MAX_TIMER_DELAY_MS = 100.0;
+
+class LoadTest : public TkTest {
+ protected:
+  // Pumps events and checks `done` only every `period`, for predicates that
+  // read the whole pane and would otherwise slow the loop they measure.
+  bool pump_until_every(const std::function<bool()>& done, std::chrono::milliseconds period,
+                        std::chrono::milliseconds timeout) {
+    const auto deadline = Clock::now() + timeout;
+    while (!done()) {
+      if (Clock::now() > deadline) return false;
+      pump_for(period);
+    }
+    return true;
+  }
+
+  // Maps the window and lets it settle: the first mapping creates every X
+  // window and input context, round trips that do not belong in a figure
+  // about streaming (a user's window is up long before any job).
+  void settle() { call({"update"}); }
+
+  long pane_line_count() const {
+    return std::stol(call({Obj::text(window->log_box), "count", "-lines", "1.0", "end-1c"}));
+  }
+  std::string pane_line(long line) const {
+    const std::string index = std::to_string(line);
+    return call({Obj::text(window->log_box), "get", Obj::text(index + ".0"),
+                 Obj::text(index + ".end")});
+  }
+
+  static void report(const std::string& what, Clock::duration took, const TimerProbe& probe) {
+    const double seconds = std::chrono::duration<double>(took).count();
+    std::cout << "[ figures  ] " << what << ": " << seconds << " s, worst 50 ms timer delay "
+              << probe.max_delay_ms() << " ms over " << probe.fired() << " timers\n";
+    ::testing::Test::RecordProperty("seconds", std::to_string(seconds));
+    ::testing::Test::RecordProperty("max_timer_delay_ms", std::to_string(probe.max_delay_ms()));
+  }
+};
+
+// The lines of `text` ("a\nb\n" gives a, b), checked one by one against
+// 1, 2, 3, ... up to `count`; returns the first mismatch, if any.
+std::optional<std::string> first_out_of_order(const std::string& text, long count) {
+  std::size_t start = 0;
+  for (long expected = 1; expected <= count; ++expected) {
+    const std::size_t end = text.find('\n', start);
+    if (end == std::string::npos) return "text ends before line " + std::to_string(expected);
+    const std::string_view line(text.data() + start, end - start);
+    if (line != std::to_string(expected))
+      return "line " + std::to_string(expected) + " reads '" + std::string(line) + "'";
+    start = end + 1;
+  }
+  return std::nullopt;
+}
+
+TEST_F(LoadTest, SlowMillionLinesArriveInOrderWhileTheWindowStaysResponsive) {
+  constexpr long LINES = 1'000'000;
+  make_window_with_fake("seq 1 " + std::to_string(LINES) + "\n");
+  settle();
+  TimerProbe probe;
+  const auto started = Clock::now();
+  press(window->btn_update);
+  ASSERT_TRUE(pump_until([&] { return job_finished(); }, 50s)) << "no verdict after 50 s";
+  report("1,000,000 lines", Clock::now() - started, probe);
+
+  EXPECT_LT(probe.max_delay_ms(), MAX_TIMER_DELAY_MS);
+  EXPECT_EQ(status_text(), "yt-dlp update complete.");
+  EXPECT_EQ(status_color(), COLOR_OK);
+  ASSERT_EQ(pane_line_count(), LINES + 2);
+  for (const long line : {1L, 2L, 65'536L, 499'999L, 999'999L, LINES})
+    EXPECT_EQ(pane_line(line), std::to_string(line));
+  EXPECT_EQ(pane_line(LINES + 1), "");
+  EXPECT_EQ(pane_line(LINES + 2), "[Exit code: 0]");
+  EXPECT_EQ(first_out_of_order(pane_text(), LINES), std::nullopt);
+}
+
+TEST_F(LoadTest, SlowTwentyThousandFormatRowsFillTheListWhileTheWindowStaysResponsive) {
+  constexpr int ROWS = 20'000;
+  home = std::make_unique<TempDir>();
+  std::string listing = "[info] Available formats for abc:\nID     EXT  RESOLUTION | FILESIZE\n"
+                        "-----------------------------------\n";
+  Lines rows;
+  for (int i = 1; i <= ROWS; ++i) {
+    rows.push_back("f" + std::to_string(i) + "    mp4  1280x720   | " + std::to_string(i) + "KiB");
+    listing += rows.back() + "\n";
+  }
+  const std::string data = home->write_file("listing", listing);
+  make_window(constants_for(home->path(), home->write_script("bin/yt-dlp", "cat " + sh_quote(data))));
+  call({Obj::text(window->url_entry), "insert", "0", "https://example.com/watch?v=abc"});
+  settle();
+  TimerProbe probe;
+  const auto started = Clock::now();
+  press(window->btn_get);
+  ASSERT_TRUE(pump_until([&] { return job_finished(); }, 30s)) << "no verdict after 30 s";
+  report("20,000 format rows", Clock::now() - started, probe);
+
+  EXPECT_LT(probe.max_delay_ms(), MAX_TIMER_DELAY_MS);
+  EXPECT_EQ(status_text(), "Formats loaded \u2014 20000 option(s) found.");
+  EXPECT_EQ(status_color(), COLOR_OK);
+  EXPECT_EQ(list_items(), rows);
+  ASSERT_EQ(window->_fmt_rows.size(), rows.size());
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    ASSERT_EQ(window->_fmt_rows[i].line, rows[i]) << "row " << i;
+    ASSERT_EQ(window->_fmt_rows[i].fmt_id, "f" + std::to_string(i + 1)) << "row " << i;
+  }
+}
+
+// What the overlapping fakes leave in their notes folder: a ticket each,
+// and the pid of every fake that never ends on its own.
+class FakeNotes {
+ public:
+  explicit FakeNotes(std::string folder) : folder_(std::move(folder)) {}
+  // Whatever happened in the test, no fake outlives it.
+  ~FakeNotes() {
+    for (const pid_t pid : endless_pids()) kill_if_sleeping(pid);
+  }
+  FakeNotes(const FakeNotes&) = delete;
+  FakeNotes& operator=(const FakeNotes&) = delete;
+
+  std::size_t tickets() const { return names_starting("ticket.").size(); }
+  std::vector<pid_t> endless_pids() const {
+    std::vector<pid_t> pids;
+    for (const std::string& name : names_starting("pid.")) {
+      std::ifstream in(folder_ + "/" + name);
+      long pid = 0;
+      if (in >> pid) pids.push_back(static_cast<pid_t>(pid));
+    }
+    return pids;
+  }
+  static bool kill_if_sleeping(pid_t pid) {
+    std::ifstream comm("/proc/" + std::to_string(pid) + "/comm");
+    std::string name;
+    return std::getline(comm, name) && name == "sleep" && ::kill(pid, SIGKILL) == 0;
+  }
+
+ private:
+  std::vector<std::string> names_starting(const std::string& prefix) const {
+    std::vector<std::string> names;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(folder_, error)) {
+      const std::string name = entry.path().filename().string();
+      if (name.starts_with(prefix) && !name.ends_with(".new")) names.push_back(name);
+    }
+    return names;
+  }
+  std::string folder_;
+};
+
+// A named pipe each fake reads one line from before it prints, so all of
+// them start printing at one moment, once every click has been made.
+class StartingGate {
+ public:
+  explicit StartingGate(std::string path) : path_(std::move(path)) {
+    if (::mkfifo(path_.c_str(), 0600) != 0)
+      throw std::system_error(errno, std::generic_category(), "mkfifo " + path_);
+    // Read and write: the open waits for no reader, and lines stay in the
+    // pipe for fakes that open it later.
+    fd_ = ::open(path_.c_str(), O_RDWR | O_CLOEXEC);
+    if (fd_ < 0) throw std::system_error(errno, std::generic_category(), "open " + path_);
+  }
+  ~StartingGate() { close(); }
+  StartingGate(const StartingGate&) = delete;
+  StartingGate& operator=(const StartingGate&) = delete;
+
+  void let_through(int fakes) const {
+    std::string lines;
+    for (int i = 0; i < fakes; ++i) lines += "go\n";
+    ASSERT_EQ(::write(fd_, lines.data(), lines.size()), static_cast<ssize_t>(lines.size()));
+  }
+  void close() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+  }
+
+ private:
+  std::string path_;
+  int fd_ = -1;
+};
+
+// The fake: takes the first free ticket (the shell creates it with O_EXCL
+// under "set -C", so concurrent fakes never share one and no process is
+// started for it), makes its lines, waits at the gate, prints them tagged
+// with the ticket and ends, or, for every fifth ticket, notes its pid and
+// sleeps until killed.
+std::string overlapping_fake(const std::string& notes, int lines_per_job, int endless_every) {
+  return "notes=" + sh_quote(notes) + "\n" +
+         "set -C\n"
+         "n=1\n"
+         "while ! echo $$ > \"$notes/ticket.$n\"; do\n"
+         "  n=$((n+1)); [ $n -le 100 ] || exit 99\n"
+         "done 2>/dev/null\n"
+         "lines=$(seq -f \"job$n %g\" 1 " + std::to_string(lines_per_job) + ")\n" +
+         "read go < \"$notes/gate\"\n"
+         "printf '%s\\n' \"$lines\"\n"
+         "if [ $((n % " + std::to_string(endless_every) + ")) -eq 0 ]; then\n"
+         "  echo $$ > \"$notes/pid.$n.new\" && mv \"$notes/pid.$n.new\" \"$notes/pid.$n\"\n"
+         "  exec sleep 1000\n"
+         "fi\n";
+}
+
+TEST_F(LoadTest, SlowTwentyOverlappingJobsLoadKeepsEachOrderAndLeavesNothingBehind) {
+  constexpr int JOBS = 20, LINES_PER_JOB = 2'000, ENDLESS_EVERY = 5;
+  constexpr int ENDLESS = JOBS / ENDLESS_EVERY;
+  home = std::make_unique<TempDir>();
+  const std::string notes = home->make_dir("notes");
+  make_window(constants_for(
+      home->path(),
+      home->write_script("bin/yt-dlp", overlapping_fake(notes, LINES_PER_JOB, ENDLESS_EVERY))));
+  FakeNotes fakes(notes);
+  settle();
+  const int threads_before = thread_count();
+  const int fds_before = open_fd_count();
+  StartingGate gate(notes + "/gate");
+  // Line counts are cheap to ask for; searching the pane is not and would
+  // slow the loop being measured.
+  const long printed = long{JOBS} * LINES_PER_JOB;
+  const long finite_tails = 2L * (JOBS - ENDLESS);
+
+  TimerProbe probe;
+  const auto started = Clock::now();
+  // Quick clicks, each its own event as a user's would be.
+  for (int i = 0; i < JOBS; ++i) {
+    press(window->btn_update);
+    pump_for(20ms);
+  }
+  ASSERT_TRUE(pump_until_every([&] { return fakes.tickets() == JOBS; }, 20ms, 20s))
+      << fakes.tickets() << " fakes started";
+  gate.let_through(JOBS);
+  ASSERT_TRUE(pump_until_every(
+      [&] {
+        return pane_line_count() == printed + finite_tails &&
+               fakes.endless_pids().size() == std::size_t{ENDLESS};
+      },
+      50ms, 40s))
+      << pane_line_count() << " lines, " << fakes.endless_pids().size() << " endless fakes noted";
+  pump_for(200ms);
+  EXPECT_EQ(pane_line_count(), printed + finite_tails) << "an endless job ended by itself";
+  for (const pid_t pid : fakes.endless_pids()) EXPECT_TRUE(FakeNotes::kill_if_sleeping(pid)) << pid;
+  ASSERT_TRUE(pump_until_every(
+      [&] { return pane_line_count() == printed + 2L * JOBS && job_finished(); }, 50ms, 10s));
+  report("20 overlapping jobs", Clock::now() - started, probe);
+  EXPECT_LT(probe.max_delay_ms(), MAX_TIMER_DELAY_MS);
+  gate.close();
+
+  const Lines lines = pane_lines();
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "[Exit code: 0]"), JOBS - ENDLESS);
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "[Exit code: -9]"), ENDLESS);
+  static const std::regex tagged("job([0-9]+) ([0-9]+)");
+  std::map<int, std::vector<int>> numbers_by_job;
+  std::smatch match;
+  for (const std::string& line : lines) {
+    if (std::regex_match(line, match, tagged))
+      numbers_by_job[std::stoi(match[1])].push_back(std::stoi(match[2]));
+  }
+  std::vector<int> in_order(LINES_PER_JOB);
+  for (int i = 0; i < LINES_PER_JOB; ++i) in_order[i] = i + 1;
+  EXPECT_EQ(numbers_by_job.size(), std::size_t{JOBS});
+  for (const auto& [job, numbers] : numbers_by_job)
+    EXPECT_TRUE(numbers == in_order) << "job " << job << " has " << numbers.size() << " lines";
+
+  // Job threads end and children are reaped shortly after the verdicts.
+  pump_until_every(
+      [&] {
+        return zombie_children().empty() && thread_count() <= threads_before &&
+               open_fd_count() <= fds_before;
+      },
+      50ms, 5s);
+  EXPECT_EQ(zombie_children(), std::vector<pid_t>{});
+  EXPECT_EQ(thread_count(), threads_before);
+  EXPECT_LE(open_fd_count(), fds_before);
+}
+
+}  // namespace
+}  // namespace brelquin
