@@ -14,6 +14,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <limits>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -30,7 +32,11 @@ using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 using Lines = std::vector<std::string>;
 
-constexpr double MAX_TIMER_DELAY_MS = 100.0;
+// Responsiveness is a property of the optimised program: a sanitizer build
+// (BRELQUIN_SANITIZED set by scripts/sanitize.sh) runs several times slower,
+// so there the load runs check completeness and order only.
+const double MAX_TIMER_DELAY_MS =
+    std::getenv("BRELQUIN_SANITIZED") ? std::numeric_limits<double>::infinity() : 100.0;
 
 class LoadTest : public TkTest {
  protected:
