@@ -45,13 +45,14 @@ proc vm_rss_kib {} {
 set latencies {}
 set view_changes 0
 set probing 1
-proc ask_latency {} {
-  set ::asked [clock microseconds]
-  after 100 answer_latency
+# Ten chains of 100 ms timer round trips, started 10 ms apart.
+proc ask_latency {chain} {
+  set ::asked($chain) [clock microseconds]
+  after 100 [list answer_latency $chain]
 }
-proc answer_latency {} {
-  lappend ::latencies [format %.3f [expr {([clock microseconds] - $::asked) / 1000.0 - 100}]]
-  if {$::probing} ask_latency
+proc answer_latency {chain} {
+  lappend ::latencies [format %.3f [expr {([clock microseconds] - $::asked($chain)) / 1000.0 - 100}]]
+  if {$::probing} { ask_latency $chain }
 }
 proc sample_timer {} {
   if {!$::probing} return
@@ -123,7 +124,9 @@ set chan [open |[list $generator 2>@1] r]
 fconfigure $chan -blocking 0 -encoding utf-8 -translation auto
 fileevent $chan readable [list on_readable $chan]
 if {$mode eq "stream"} {
-  ask_latency
+  for {set chain 0} {$chain < 10} {incr chain} {
+    after [expr {$chain * 10}] [list ask_latency $chain]
+  }
   after 50 sample_timer
 }
 after 180000 {set ::finished timeout}

@@ -52,13 +52,46 @@ void write_all(const char* text, std::size_t size) {
 
 void write_line(const std::string& line) { write_all(line.data(), line.size()); }
 
-// About 70 bytes, shaped like yt-dlp's download progress.
-int progress_line(char* out, std::size_t size, long index, long total, char ending) {
-  const double percent = total ? 100.0 * static_cast<double>(index + 1) / total : 100.0;
-  return std::snprintf(out, size,
-                       "[download] %5.1f%% of  812.34MiB at  %6.2fMiB/s ETA 00:%02ld (frag %ld)%c",
-                       percent, 3.0 + static_cast<double>(index % 700) / 100.0, index % 60, index,
-                       ending);
+// Appends `value` in decimal, at least `width` digits (zero-padded).
+char* put_number(char* out, long value, int width) {
+  char digits[24];
+  int count = 0;
+  do {
+    digits[count++] = static_cast<char>('0' + value % 10);
+    value /= 10;
+  } while (value > 0 || count < width);
+  while (count > 0) *out++ = digits[--count];
+  return out;
+}
+
+char* put_text(char* out, const char* text) {
+  const std::size_t length = std::strlen(text);
+  std::memcpy(out, text, length);
+  return out + length;
+}
+
+// About 70 bytes, shaped like yt-dlp's download progress. Made without
+// printf, so the generator spends its time writing, not formatting.
+std::size_t progress_line(char* line, long index, long total, char ending) {
+  const long tenths = total ? (index + 1) * 1000 / total : 1000;
+  const long speed = 300 + index % 700;  // hundredths of MiB/s
+  char* out = put_text(line, "[download] ");
+  if (tenths < 1000) *out++ = ' ';
+  if (tenths < 100) *out++ = ' ';
+  out = put_number(out, tenths / 10, 1);
+  *out++ = '.';
+  out = put_number(out, tenths % 10, 1);
+  out = put_text(out, "% of  812.34MiB at    ");
+  out = put_number(out, speed / 100, 1);
+  *out++ = '.';
+  out = put_number(out, speed % 100, 2);
+  out = put_text(out, "MiB/s ETA 00:");
+  out = put_number(out, index % 60, 2);
+  out = put_text(out, " (frag ");
+  out = put_number(out, index, 1);
+  *out++ = ')';
+  *out++ = ending;
+  return static_cast<std::size_t>(out - line);
 }
 
 void write_rate(double lines_per_second) {
@@ -79,10 +112,7 @@ void write_rate(double lines_per_second) {
 int stream(long count, char ending) {
   char line[160];
   const auto start = std::chrono::steady_clock::now();
-  for (long i = 0; i < count; ++i) {
-    const int length = progress_line(line, sizeof line, i, count, ending);
-    write_all(line, static_cast<std::size_t>(length));
-  }
+  for (long i = 0; i < count; ++i) write_all(line, progress_line(line, i, count, ending));
   const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
   write_rate(took.count() > 0 ? static_cast<double>(count) / took.count() : 0.0);
   return 0;

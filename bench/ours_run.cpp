@@ -1,6 +1,7 @@
 #include "ours_run.h"
 
 #include "figures.h"
+#include "scratch_dir.h"
 #include "stream_probes.h"
 
 #include "app/app_constants.h"
@@ -8,13 +9,13 @@
 #include "tk/tk_app.h"
 #include "window/riri_vido.h"
 
+#include <malloc.h>
 #include <tk.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -27,24 +28,6 @@ using tk::Obj;
 using Clock = std::chrono::steady_clock;
 
 constexpr int WATCHDOG_MS = 180'000;
-
-// A throw-away HOME (the window creates Desktop in it) and the rate file.
-class Scratch {
- public:
-  Scratch() {
-    std::string pattern = std::filesystem::temp_directory_path().string() + "/brelquin-bench-XXXXXX";
-    if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
-  }
-  ~Scratch() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
-};
 
 // One window, as tests/support/tk_fixture.cpp builds it.
 class Session {
@@ -105,7 +88,7 @@ double read_rate(const std::string& path) {
 }  // namespace
 
 int run_ours_stream(const char* argv0, const OursOptions& options) {
-  Scratch scratch;
+  ScratchDir scratch;
   Session session(argv0, scratch.path(), options.generator);
   RIRIV_IDO& window = session.window();
   const std::string rate_file = scratch.path() + "/rate";
@@ -133,8 +116,13 @@ int run_ours_stream(const char* argv0, const OursOptions& options) {
   report("redraws_per_s", static_cast<double>(probes.view_changes()) / probes.seconds());
   report("spinner_per_s", static_cast<double>(probes.status_changes()) / probes.seconds());
   report("rss_kib", static_cast<double>(resident_kib(::getpid())));
+  // Where that memory is: blocks in use, and free blocks the heap keeps.
+  const struct mallinfo2 heap = ::mallinfo2();
+  report("heap_used_kib", static_cast<double>(heap.uordblks + heap.hblkhd) / 1024);
+  report("heap_free_kib", static_cast<double>(heap.fordblks) / 1024);
   report("pane_lines", static_cast<double>(lines));
-  for (const std::string& note : probes.screenshot_notes()) report("screenshot", note);
+  for (std::size_t i = 0; i < probes.screenshot_notes().size(); ++i)
+    report("screenshot_" + std::to_string(i + 1), probes.screenshot_notes()[i]);
   // The pane holds every streamed line plus "" and "[Exit code: 0]".
   const bool ok = finished && status == "yt-dlp update complete." && lines == options.count + 2;
   report("ok", ok ? "1" : "0");
@@ -144,7 +132,7 @@ int run_ours_stream(const char* argv0, const OursOptions& options) {
 }
 
 int run_ours_listing(const char* argv0, const OursOptions& options) {
-  Scratch scratch;
+  ScratchDir scratch;
   Session session(argv0, scratch.path(), options.generator);
   RIRIV_IDO& window = session.window();
   set_env("BRELQUIN_BENCH_MODE", "listing");

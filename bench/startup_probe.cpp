@@ -1,6 +1,7 @@
 #include "startup_probe.h"
 
 #include "figures.h"
+#include "scratch_dir.h"
 
 #include "app/child_env.h"
 #include "jobs/child_process.h"
@@ -9,11 +10,9 @@
 
 #include <signal.h>
 #include <tk.h>
-#include <stdlib.h>
 
 #include <chrono>
 #include <cstdio>
-#include <filesystem>
 #include <thread>
 
 namespace brelquin::bench {
@@ -43,12 +42,6 @@ proc ::bench_ask {pid} {
 }
 )tcl";
 
-std::string make_home() {
-  std::string pattern = std::filesystem::temp_directory_path().string() + "/brelquin-bench-XXXXXX";
-  if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-  return pattern;
-}
-
 }  // namespace
 
 int run_startup_probe(const char* argv0, const std::vector<std::string>& command,
@@ -58,9 +51,9 @@ int run_startup_probe(const char* argv0, const std::vector<std::string>& command
   tk.call({"wm", "withdraw", "."});
   if (Tcl_Eval(tk.raw(), PROBE_SCRIPT) != TCL_OK) throw std::runtime_error("probe script failed");
 
-  const std::string home = make_home();
+  const ScratchDir home;
   EnvMap env = clean_subprocess_env();
-  env["HOME"] = home;
+  env["HOME"] = home.path();
   const std::vector<std::string> args(command.begin() + 1, command.end());
 
   const auto start = Clock::now();
@@ -79,8 +72,6 @@ int run_startup_probe(const char* argv0, const std::vector<std::string>& command
   }
   ::kill(child.pid(), SIGTERM);
   child.wait();
-  std::error_code ignored;
-  std::filesystem::remove_all(home, ignored);
   report("ok", mapped ? "1" : "0");
   if (!mapped) std::fprintf(stderr, "bench: %s never showed a mapped window\n", command.front().c_str());
   return mapped ? 0 : 1;

@@ -15,6 +15,7 @@ namespace {
 using tk::Obj;
 
 constexpr int LATENCY_PERIOD_MS = 100;
+constexpr int CHAIN_OFFSET_MS = 10;
 constexpr int SAMPLE_PERIOD_MS = 50;
 
 // Starts `import` without waiting, so the window keeps running meanwhile.
@@ -49,7 +50,11 @@ void StreamProbes::start() {
   last_status_ = tk_.call({Obj::text(status_), "cget", "-text"}).str();
   running_ = true;
   started_ = std::chrono::steady_clock::now();
-  schedule_latency();
+  for (int i = 0; i < LATENCY_CHAINS; ++i) {
+    chains_[i].probes = this;
+    if (i == 0) ask(chains_[i]);
+    else chains_[i].timer = Tcl_CreateTimerHandler(i * CHAIN_OFFSET_MS, on_chain_start, &chains_[i]);
+  }
   sample_timer_ = Tcl_CreateTimerHandler(SAMPLE_PERIOD_MS, on_sample_timer, this);
 }
 
@@ -58,9 +63,12 @@ void StreamProbes::stop() {
     stopped_ = std::chrono::steady_clock::now();
     running_ = false;
   }
-  if (latency_timer_) Tcl_DeleteTimerHandler(latency_timer_);
+  for (LatencyChain& chain : chains_) {
+    if (chain.timer) Tcl_DeleteTimerHandler(chain.timer);
+    chain.timer = nullptr;
+  }
   if (sample_timer_) Tcl_DeleteTimerHandler(sample_timer_);
-  latency_timer_ = sample_timer_ = nullptr;
+  sample_timer_ = nullptr;
   if (idle_pending_) Tcl_CancelIdleCall(on_sample_idle, this);
   idle_pending_ = false;
   for (const pid_t pid : shot_pids_) {
@@ -76,18 +84,24 @@ double StreamProbes::seconds() const {
   return std::chrono::duration<double>(end - started_).count();
 }
 
-void StreamProbes::schedule_latency() {
-  latency_asked_ = std::chrono::steady_clock::now();
-  latency_timer_ = Tcl_CreateTimerHandler(LATENCY_PERIOD_MS, on_latency_timer, this);
+void StreamProbes::ask(LatencyChain& chain) {
+  chain.asked = std::chrono::steady_clock::now();
+  chain.timer = Tcl_CreateTimerHandler(LATENCY_PERIOD_MS, on_latency_timer, &chain);
+}
+
+void StreamProbes::on_chain_start(ClientData data) {
+  auto& chain = *static_cast<LatencyChain*>(data);
+  chain.timer = nullptr;
+  if (chain.probes->running_) ask(chain);
 }
 
 void StreamProbes::on_latency_timer(ClientData data) {
-  auto* self = static_cast<StreamProbes*>(data);
-  self->latency_timer_ = nullptr;
+  auto& chain = *static_cast<LatencyChain*>(data);
+  chain.timer = nullptr;
   const std::chrono::duration<double, std::milli> waited =
-      std::chrono::steady_clock::now() - self->latency_asked_;
-  self->latency_ms_.push_back(waited.count() - LATENCY_PERIOD_MS);
-  if (self->running_) self->schedule_latency();
+      std::chrono::steady_clock::now() - chain.asked;
+  chain.probes->latency_ms_.push_back(waited.count() - LATENCY_PERIOD_MS);
+  if (chain.probes->running_) ask(chain);
 }
 
 void StreamProbes::on_sample_timer(ClientData data) {

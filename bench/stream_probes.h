@@ -1,7 +1,9 @@
 // Watches a window while output streams into it, from inside its own event
 // loop, the way a user would notice trouble:
-//  - latency: a timer asks to run every 100 ms; how late it actually runs is
-//    how long any click or key would have waited;
+//  - latency: a timer asks to run in 100 ms, and asks again when it ran; how
+//    late it actually runs is how long any click or key would have waited.
+//    Ten such chains, started 10 ms apart, give a sample every 10 ms or so:
+//    a run of the program lasts about a second, and a p99 needs samples;
 //  - redraws: every 50 ms an idle callback (idle callbacks are where Tk
 //    redraws) reads which line is at the bottom of the pane and what the
 //    status line says; each change seen counts as the pane (or the spinner)
@@ -42,10 +44,19 @@ class StreamProbes {
   const std::vector<std::string>& screenshot_notes() const { return notes_; }
 
  private:
+  // One chain of 100 ms timer round trips.
+  struct LatencyChain {
+    StreamProbes* probes = nullptr;
+    Tcl_TimerToken timer = nullptr;
+    std::chrono::steady_clock::time_point asked;
+  };
+  static constexpr int LATENCY_CHAINS = 10;
+
+  static void on_chain_start(ClientData data);
   static void on_latency_timer(ClientData data);
   static void on_sample_timer(ClientData data);
   static void on_sample_idle(ClientData data);
-  void schedule_latency();
+  static void ask(LatencyChain& chain);
   void sample();
   void maybe_screenshot(long pane_lines);
 
@@ -54,8 +65,9 @@ class StreamProbes {
   std::string bottom_index_;  // "@0,<pane height>"
   bool running_ = false;
   bool idle_pending_ = false;
-  Tcl_TimerToken latency_timer_ = nullptr, sample_timer_ = nullptr;
-  std::chrono::steady_clock::time_point latency_asked_, started_, stopped_;
+  LatencyChain chains_[LATENCY_CHAINS];
+  Tcl_TimerToken sample_timer_ = nullptr;
+  std::chrono::steady_clock::time_point started_, stopped_;
   std::vector<double> latency_ms_;
   std::string last_view_, last_status_;
   long view_changes_ = 0, status_changes_ = 0;

@@ -23,6 +23,8 @@ struct Run {
   EnvMap extra_env;
 };
 
+constexpr int STARTUPS_PER_REPETITION = 3;
+
 // All repetitions of one workload for one side.
 using Series = std::vector<Figures>;
 
@@ -36,7 +38,9 @@ class Suite {
       std::fprintf(stderr, "bench: repetition %d of %d\n", rep + 1, options_.repetitions);
       // Alternate who goes first, so a drift in the machine's speed is shared.
       const bool ours_first = rep % 2 == 0;
-      pair(ours_first, "startup", startup_ours(), startup_floor());
+      // Start-up is short and swings most with the machine's load: more runs.
+      for (int i = 0; i < STARTUPS_PER_REPETITION; ++i)
+        pair((rep + i) % 2 == 0, "startup", startup_ours(), startup_floor());
       pair(ours_first, "stream_lf", stream_ours('\n'), stream_floor('\n'));
       pair(ours_first, "stream_cr", stream_ours('\r'), stream_floor('\r'));
       pair(ours_first, "listing", listing_ours(), listing_floor());
@@ -142,7 +146,7 @@ class Suite {
   void take_screenshots() {
     const Figures figures = execute("ours screenshots", stream_ours('\n', options_.out_dir));
     for (const auto& [key, value] : figures)
-      if (key == "screenshot") std::printf("%s\n", value.c_str());
+      if (key.starts_with("screenshot_")) std::printf("%s\n", value.c_str());
     std::printf("screenshots: %s/ours_lf_{1,2,3}.png\n\n", options_.out_dir.c_str());
   }
 
@@ -206,8 +210,13 @@ class Suite {
                     Target::at_most_ratio(1.1));
     const std::string text = table.render();
     std::printf("%s", text.c_str());
-    std::printf("(medians of %d runs each; latency pooled over all runs; %d failed run(s))\n",
-                options_.repetitions, failures_);
+    std::printf("(medians of %d runs each, start-up %d; latency samples pooled over all runs: ours %zu + %zu, "
+                "floor %zu + %zu; %d failed run(s))\n",
+                options_.repetitions, options_.repetitions * STARTUPS_PER_REPETITION,
+                pooled("ours_stream_lf", "latency_ms").size(),
+                pooled("ours_stream_cr", "latency_ms").size(),
+                pooled("floor_stream_lf", "latency_ms").size(),
+                pooled("floor_stream_cr", "latency_ms").size(), failures_);
     std::ofstream(options_.out_dir + "/table.txt") << text;
   }
 
