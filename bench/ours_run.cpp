@@ -10,6 +10,7 @@
 #include "window/riri_vido.h"
 
 #include <malloc.h>
+#include <time.h>
 #include <tk.h>
 #include <unistd.h>
 
@@ -20,6 +21,7 @@
 #include <functional>
 #include <memory>
 #include <stdexcept>
+#include <vector>
 
 namespace brelquin::bench {
 namespace {
@@ -28,6 +30,12 @@ using tk::Obj;
 using Clock = std::chrono::steady_clock;
 
 constexpr int WATCHDOG_MS = 180'000;
+
+double thread_cpu_ms() {
+  timespec now{};
+  if (::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now) != 0) return 0;
+  return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
 
 // One window, as tests/support/tk_fixture.cpp builds it.
 class Session {
@@ -51,12 +59,19 @@ class Session {
   std::string call(std::initializer_list<Obj> words) const { return tk_.call(words).str(); }
 
   // Runs the event loop as Tk_MainLoop does (blocking) until `done` holds;
-  // false if the watchdog fired first.
-  bool pump_until(const std::function<bool()>& done) {
+  // false if the watchdog fired first. With `busy_ms`, also records the CPU
+  // time of the UI thread in each event: how long the program itself holds
+  // the window at a stretch (waiting for events and being preempted by other
+  // processes use no CPU time of its own).
+  bool pump_until(const std::function<bool()>& done, std::vector<double>* busy_ms = nullptr) {
     bool expired = false;
     const Tcl_TimerToken watchdog = Tcl_CreateTimerHandler(
         WATCHDOG_MS, [](ClientData flag) { *static_cast<bool*>(flag) = true; }, &expired);
-    while (!done() && !expired) Tcl_DoOneEvent(TCL_ALL_EVENTS);
+    while (!done() && !expired) {
+      const double before = busy_ms ? thread_cpu_ms() : 0;
+      Tcl_DoOneEvent(TCL_ALL_EVENTS);
+      if (busy_ms) busy_ms->push_back(thread_cpu_ms() - before);
+    }
     Tcl_DeleteTimerHandler(watchdog);
     return !expired;
   }
@@ -104,7 +119,8 @@ int run_ours_stream(const char* argv0, const OursOptions& options) {
                             options.count);
   probes.start();
   session.call({Obj::text(window.btn_update), "invoke"});
-  const bool finished = session.pump_until([&] { return session.job_finished(); });
+  std::vector<double> busy_ms;
+  const bool finished = session.pump_until([&] { return session.job_finished(); }, &busy_ms);
   probes.stop();
 
   const std::string end = session.call({Obj::text(window.log_box), "index", "end"});
@@ -115,6 +131,9 @@ int run_ours_stream(const char* argv0, const OursOptions& options) {
   report("latency_ms", probes.latency_ms());
   report("redraws_per_s", static_cast<double>(probes.view_changes()) / probes.seconds());
   report("spinner_per_s", static_cast<double>(probes.status_changes()) / probes.seconds());
+  report("ui_busy_ms_p99", percentile(busy_ms, 99));
+  report("ui_busy_ms_max", percentile(busy_ms, 100));
+  report("ui_events", static_cast<double>(busy_ms.size()));
   report("rss_kib", static_cast<double>(resident_kib(::getpid())));
   // Where that memory is: blocks in use, and free blocks the heap keeps.
   const struct mallinfo2 heap = ::mallinfo2();

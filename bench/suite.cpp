@@ -196,6 +196,8 @@ class Suite {
                      median(floor_latency));
       table.ratio_row(what + ": event latency p99 (ms)", percentile(ours_latency, 99),
                       percentile(floor_latency, 99), Target::below(20.0, "ms"));
+      table.info_row(what + ": UI thread's longest event (ms CPU)",
+                     median_of(ours, "ui_busy_ms_max"), std::nan(""));
       table.ratio_row(what + ": pane redraws/s", median_of(ours, "redraws_per_s"),
                       median_of(floor, "redraws_per_s"), Target::at_least(10.0, "/s"));
       table.ratio_row(what + ": spinner turns/s", median_of(ours, "spinner_per_s"), std::nan(""),
