@@ -23,7 +23,7 @@ struct Run {
   EnvMap extra_env;
 };
 
-constexpr int STARTUPS_PER_REPETITION = 3;
+constexpr int STARTUPS_PER_REPETITION = 5;
 
 // All repetitions of one workload for one side.
 using Series = std::vector<Figures>;
