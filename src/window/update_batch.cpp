@@ -30,7 +30,7 @@ void UpdateBatch::seal() {
       joined += text;
       joined += '\n';
     }
-    group.joined_tcl = tk::to_tcl_utf(joined);
+    group.joined_tcl = tk::is_tcl_ready(joined) ? std::move(joined) : tk::to_tcl_utf(joined);
   }
 }
 
