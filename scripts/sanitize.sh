@@ -1,22 +1,44 @@
 #!/usr/bin/env bash
-# Builds everything with AddressSanitizer (leaks included) and
-# UndefinedBehaviorSanitizer into build-asan/ and runs the whole test suite
-# there on a private Xvfb display. Any report fails the run.
-# Leaks inside Tcl/Tk, Xlib and the font libraries are suppressed by
-# tests/sanitizer/lsan.supp; ours are not.
-# Usage: scripts/sanitize.sh [ctest arguments, e.g. -L unit or -E pattern]
+# Runs the tests under the sanitizers, each on a private Xvfb display:
+#  - build-asan/: everything with AddressSanitizer (leaks included) and
+#    UndefinedBehaviorSanitizer, the whole test suite;
+#  - build-tsan/: everything with ThreadSanitizer, the GUI tests (where job
+#    threads hand their output to the UI thread).
+# Any report fails the run. Leaks inside Tcl/Tk, Xlib and the font libraries
+# are suppressed by tests/sanitizer/lsan.supp; ours are not.
+# Usage: scripts/sanitize.sh [ctest arguments for both runs, e.g. -R Job]
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 "$top/scripts/setup.sh"
 
-export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
-export LSAN_OPTIONS=suppressions=$top/tests/sanitizer/lsan.supp:print_suppressions=0
-export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+# Sanitized code runs a few times slower: a longer timeout than test.sh.
+run_ctest() {
+  xvfb-run -a -s "-screen 0 1280x1024x24" \
+    ctest --output-on-failure -j"$(nproc)" --timeout 900 "$@"
+}
 
+failed=0
+
+echo "== AddressSanitizer + UndefinedBehaviorSanitizer (build-asan)"
 flags="-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined"
 "$top/scripts/build.sh" "$top/build-asan" -DCMAKE_BUILD_TYPE=Debug \
   -DCMAKE_CXX_FLAGS="$flags" -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=address,undefined
-cd "$top/build-asan"
-# Sanitized code runs a few times slower: a longer timeout than test.sh.
-xvfb-run -a -s "-screen 0 1280x1024x24" \
-  ctest --output-on-failure -j"$(nproc)" --timeout 900 "$@"
+(
+  cd "$top/build-asan"
+  export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
+  export LSAN_OPTIONS=suppressions=$top/tests/sanitizer/lsan.supp:print_suppressions=0
+  export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+  run_ctest "$@"
+) || failed=1
+
+echo "== ThreadSanitizer (build-tsan)"
+"$top/scripts/build.sh" "$top/build-tsan" \
+  -DCMAKE_CXX_FLAGS="-fsanitize=thread -fno-omit-frame-pointer" \
+  -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread
+(
+  cd "$top/build-tsan"
+  export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
+  run_ctest -L gui "$@"
+) || failed=1
+
+exit "$failed"
