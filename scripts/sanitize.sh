@@ -11,10 +11,13 @@ set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 "$top/scripts/setup.sh"
 
-# Sanitized code runs a few times slower: a longer timeout than test.sh.
+# Sanitized code runs a few times slower: a longer timeout than test.sh, and
+# the load tests check completeness and order but not their latency bound.
+# The package and benchmark tests add nothing here and are left to test.sh.
+export BRELQUIN_SANITIZED=1
 run_ctest() {
   xvfb-run -a -s "-screen 0 1280x1024x24" \
-    ctest --output-on-failure -j"$(nproc)" --timeout 900 "$@"
+    ctest --output-on-failure -j"$(nproc)" --timeout 900 -LE "package|bench" "$@"
 }
 
 failed=0

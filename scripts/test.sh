@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Set up, build and run every test. GUI tests run on a private Xvfb display
-# started here, so nothing is needed beyond what setup.sh installs.
+# Set up, build and run every test: the normal build first, then the whole
+# suite again under AddressSanitizer and UndefinedBehaviorSanitizer. GUI tests
+# run on a private Xvfb display started here, so nothing is needed beyond
+# what setup.sh installs.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 "$top/scripts/setup.sh"
@@ -8,3 +10,4 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top/build"
 xvfb-run -a -s "-screen 0 1280x1024x24" \
   ctest --output-on-failure -j"$(nproc)" --timeout 300
+"$top/scripts/sanitize.sh"
