@@ -1,4 +1,5 @@
 #include "app/tool_location.h"
+#include "app/search_path.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -43,17 +44,6 @@ std::string default_search_path() {
   ::confstr(_CS_PATH, path.data(), size);
   path.resize(size - 1);  // drop the terminating NUL confstr counts
   return path.empty() ? kLastResortSearchPath : path;
-}
-
-std::vector<std::string> split_search_path(const std::string& path) {
-  std::vector<std::string> dirs;
-  std::size_t start = 0;
-  for (;;) {
-    std::size_t colon = path.find(':', start);
-    dirs.push_back(path.substr(start, colon - start));
-    if (colon == std::string::npos) return dirs;
-    start = colon + 1;
-  }
 }
 
 std::string join_path(const std::string& dir, const std::string& name) {

@@ -1,4 +1,5 @@
 #include "jobs/child_process.h"
+#include "app/search_path.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -115,17 +116,6 @@ std::vector<std::string> envp_strings(const EnvMap& env, const std::string& prog
     envp.push_back(name + "=" + value);
   }
   return envp;
-}
-
-std::vector<std::string> split_search_path(const std::string& path) {
-  std::vector<std::string> dirs;
-  std::size_t start = 0;
-  for (;;) {
-    std::size_t colon = path.find(':', start);
-    dirs.push_back(path.substr(start, colon - start));
-    if (colon == std::string::npos) return dirs;
-    start = colon + 1;
-  }
 }
 
 // posix_spawnp would search OUR PATH; the child's own PATH is what counts.
