@@ -163,7 +163,7 @@ class SilentServer {
 
 // The program, started with HOME changed and its output in `output_file`.
 pid_t start_program(const std::string& binary, const std::string& home_dir,
-                    const std::string& output_file) {
+                    const std::string& output_file, std::vector<std::string> args = {}) {
   std::vector<std::string> env{"HOME=" + home_dir};
   for (char** entry = environ; *entry; ++entry) {
     if (!std::string_view(*entry).starts_with("HOME=")) env.emplace_back(*entry);
@@ -171,8 +171,10 @@ pid_t start_program(const std::string& binary, const std::string& home_dir,
   std::vector<char*> envp;
   for (std::string& entry : env) envp.push_back(entry.data());
   envp.push_back(nullptr);
-  std::string argv0 = binary;
-  char* argv[] = {argv0.data(), nullptr};
+  args.insert(args.begin(), binary);
+  std::vector<char*> argv;
+  for (std::string& arg : args) argv.push_back(arg.data());
+  argv.push_back(nullptr);
 
   posix_spawn_file_actions_t actions;
   EXPECT_EQ(::posix_spawn_file_actions_init(&actions), 0);
@@ -182,7 +184,7 @@ pid_t start_program(const std::string& binary, const std::string& home_dir,
             0);
   EXPECT_EQ(::posix_spawn_file_actions_adddup2(&actions, 1, 2), 0);
   pid_t pid = -1;
-  const int rc = ::posix_spawn(&pid, binary.c_str(), &actions, nullptr, argv, envp.data());
+  const int rc = ::posix_spawn(&pid, binary.c_str(), &actions, nullptr, argv.data(), envp.data());
   ::posix_spawn_file_actions_destroy(&actions);
   EXPECT_EQ(rc, 0) << std::strerror(rc);
   return rc == 0 ? pid : -1;
@@ -284,6 +286,91 @@ TEST_F(JobTest, ClosingTheWindowWithDownloadsRunningEndsTheProgramAtOnce) {
   EXPECT_LT(seconds, 3.0);
   const std::string output = read_text_file(output_file).value_or("");
   EXPECT_EQ(output.find("terminate called"), std::string::npos) << output;
+}
+
+// The real program, its yt-dlp replaced by a fake that prints without end:
+// in a private mount namespace the fake is bound over /usr/bin/yt-dlp, the
+// candidate the program finds on this system. Five "Update yt-dlp" jobs
+// stream into the window when it is closed.
+TEST_F(JobTest, ClosingTheWindowWhileFiveJobsStreamEndsTheProgramAtOnce) {
+  const char* binary = std::getenv("BRELQUIN_BINARY");
+  if (!binary) GTEST_SKIP() << "BRELQUIN_BINARY is not set (ctest sets it)";
+  for (const char* earlier : {"/usr/local/bin/yt-dlp_linux", "/usr/local/bin/yt-dlp"})
+    if (::access(earlier, F_OK) == 0) GTEST_SKIP() << earlier << " would be used instead";
+  if (::access("/usr/bin/yt-dlp", F_OK) != 0) GTEST_SKIP() << "no /usr/bin/yt-dlp to stand in for";
+  make_window_running("exit 0\n");
+  TempDir program_home;
+  const std::string fake = program_home.write_script(
+      "endless-yt-dlp", "i=0\nwhile :; do echo \"line $i of $$\"; i=$((i+1)); done\n");
+  const std::string output_file = program_home.file("output.txt");
+  const std::string script =
+      "mount --bind \"$1\" /usr/bin/yt-dlp && exec \"$2\"";
+  const pid_t program = start_program("/usr/bin/unshare", program_home.path(), output_file,
+                                      {"--mount", "/bin/sh", "-c", script, "sh", fake, binary});
+  ASSERT_GT(program, 0);
+  std::vector<pid_t> jobs;
+  struct Cleanup {
+    pid_t program;
+    std::vector<pid_t>& jobs;
+    ~Cleanup() {
+      if (program > 0) {
+        ::kill(program, SIGKILL);
+        ::waitpid(program, nullptr, 0);
+      }
+      for (pid_t child : jobs) ::kill(child, SIGKILL);
+    }
+  } cleanup{program, jobs};
+
+  std::string app;
+  if (!pump_until(
+          [&] {
+            app = call({"apply", APPLICATION_OF_PID, Obj::number(program)});
+            int wait_status = 0;
+            if (app.empty() && ::waitpid(program, &wait_status, WNOHANG) == program) {
+              cleanup.program = -1;
+              return true;  // unshare or mount refused here
+            }
+            return !app.empty();
+          },
+          std::chrono::seconds(30)) ||
+      app.empty()) {
+    GTEST_SKIP() << "no private mount namespace here: "
+                 << read_text_file(output_file).value_or("");
+  }
+  const std::string footer =
+      call({"send", Obj::text(app), Obj::list({Obj::text(window->footer_lbl), "cget", "-text"})});
+  ASSERT_EQ(footer.rfind("Using binary: /usr/bin/yt-dlp\n", 0), 0u) << footer;
+
+  constexpr std::size_t JOBS = 5;
+  for (std::size_t i = 0; i < JOBS; ++i)
+    call({"send", Obj::text(app), Obj::list({Obj::text(window->btn_update), "invoke"})});
+  pump_until([&] { return children_of(program).size() >= JOBS; }, std::chrono::seconds(10));
+  jobs = children_of(program);
+  EXPECT_EQ(jobs.size(), JOBS);
+  pump_for(std::chrono::milliseconds(500));  // let them stream
+
+  call({"send", "-async", Obj::text(app), "destroy ."});
+  const auto closed_at = Clock::now();
+  std::optional<int> status;
+  pump_until(
+      [&] {
+        int wait_status = 0;
+        if (::waitpid(program, &wait_status, WNOHANG) == program) status = wait_status;
+        return status.has_value();
+      },
+      std::chrono::seconds(10));
+  const double seconds = std::chrono::duration<double>(Clock::now() - closed_at).count();
+  std::cout << "the program ended " << seconds << " s after its window was closed\n";
+
+  ASSERT_TRUE(status) << "the program still runs 10 s after its window was closed";
+  cleanup.program = -1;
+  EXPECT_TRUE(WIFEXITED(*status)) << "wait status " << *status;
+  if (WIFEXITED(*status)) {
+    EXPECT_EQ(WEXITSTATUS(*status), 0);
+  }
+  EXPECT_LT(seconds, 3.0);
+  // Nothing on the program's own output: no crash report, no sanitizer report.
+  EXPECT_EQ(read_text_file(output_file).value_or(""), "");
 }
 
 }  // namespace
