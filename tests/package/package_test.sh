@@ -192,8 +192,9 @@ run_with_icons() { # name hicolor_tree expected_icon_header
   toplevel=$(toplevel_of "$inner")
   check "$name: the window is titled Brelquin" \
     grep -q '"Brelquin"' < <(xprop -id "$toplevel" WM_NAME)
+  # "tovaskel #2" and so on while other Tk programs of the tests share the display.
   check "$name: the window class is tovaskel, Tovaskel" \
-    grep -q '"tovaskel", "Tovaskel"' < <(xprop -id "$toplevel" WM_CLASS)
+    grep -qE '"tovaskel( #[0-9]+)?", "Tovaskel"' < <(xprop -id "$toplevel" WM_CLASS)
   local got
   got=$(icon_header "$toplevel")
   check "$name: _NET_WM_ICON is '${3:-absent}' (got '${got:-absent}')" test "$got" = "$3"
