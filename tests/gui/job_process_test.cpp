@@ -220,7 +220,39 @@ const char* const APPLICATION_OF_PID = R"({pid} {
   return {}
 })";
 
-TEST_F(JobTest, ClosingTheWindowWithDownloadsRunningEndsTheProgramAtOnce) {
+// Closing the real program's window and waiting for it to end.
+class ClosingTest : public JobTest {
+ protected:
+  // Destroys the window of `app` (process `program`) and waits up to 10 s:
+  // the wait status, or nothing if it still runs. Prints how long it took
+  // and checks it took under 3 s.
+  std::optional<int> close_and_wait(const std::string& app, pid_t program) {
+    call({"send", "-async", Obj::text(app), "destroy ."});
+    const auto closed_at = Clock::now();
+    // Pumping our own events also flushes the send to the X server.
+    std::optional<int> status;
+    pump_until(
+        [&] {
+          int wait_status = 0;
+          if (::waitpid(program, &wait_status, WNOHANG) == program) status = wait_status;
+          return status.has_value();
+        },
+        std::chrono::seconds(10));
+    const double seconds = std::chrono::duration<double>(Clock::now() - closed_at).count();
+    std::cout << "the program ended " << seconds << " s after its window was closed\n";
+    if (status) EXPECT_LT(seconds, 3.0);
+    return status;
+  }
+
+  static void expect_clean_exit(int status) {
+    EXPECT_TRUE(WIFEXITED(status)) << "wait status " << status;
+    if (WIFEXITED(status)) {
+      EXPECT_EQ(WEXITSTATUS(status), 0);
+    }
+  }
+};
+
+TEST_F(ClosingTest, WithDownloadsRunningTheProgramEndsAtOnce) {
   const char* binary = std::getenv("BRELQUIN_BINARY");
   if (!binary) GTEST_SKIP() << "BRELQUIN_BINARY is not set (ctest sets it)";
   // Our own copy of the window only tells us the widgets' path names.
@@ -263,27 +295,10 @@ TEST_F(JobTest, ClosingTheWindowWithDownloadsRunningEndsTheProgramAtOnce) {
             << server.accept_waiting() << "\n";
   EXPECT_EQ(downloads.size(), JOBS);
 
-  call({"send", "-async", Obj::text(app), "destroy ."});
-  const auto closed_at = Clock::now();
-  // Pumping our own events also flushes the send to the X server.
-  std::optional<int> status;
-  pump_until(
-      [&] {
-        int wait_status = 0;
-        if (::waitpid(program, &wait_status, WNOHANG) == program) status = wait_status;
-        return status.has_value();
-      },
-      std::chrono::seconds(10));
-  const double seconds = std::chrono::duration<double>(Clock::now() - closed_at).count();
-  std::cout << "the program ended " << seconds << " s after its window was closed\n";
-
+  const std::optional<int> status = close_and_wait(app, program);
   ASSERT_TRUE(status) << "the program still runs 10 s after its window was closed";
   cleanup.program = -1;
-  EXPECT_TRUE(WIFEXITED(*status)) << "wait status " << *status;
-  if (WIFEXITED(*status)) {
-    EXPECT_EQ(WEXITSTATUS(*status), 0);
-  }
-  EXPECT_LT(seconds, 3.0);
+  expect_clean_exit(*status);
   const std::string output = read_text_file(output_file).value_or("");
   EXPECT_EQ(output.find("terminate called"), std::string::npos) << output;
 }
@@ -292,7 +307,7 @@ TEST_F(JobTest, ClosingTheWindowWithDownloadsRunningEndsTheProgramAtOnce) {
 // in a private mount namespace the fake is bound over /usr/bin/yt-dlp, the
 // candidate the program finds on this system. Five "Update yt-dlp" jobs
 // stream into the window when it is closed.
-TEST_F(JobTest, ClosingTheWindowWhileFiveJobsStreamEndsTheProgramAtOnce) {
+TEST_F(ClosingTest, WhileFiveJobsStreamTheProgramEndsAtOnce) {
   const char* binary = std::getenv("BRELQUIN_BINARY");
   if (!binary) GTEST_SKIP() << "BRELQUIN_BINARY is not set (ctest sets it)";
   for (const char* earlier : {"/usr/local/bin/yt-dlp_linux", "/usr/local/bin/yt-dlp"})
@@ -349,26 +364,10 @@ TEST_F(JobTest, ClosingTheWindowWhileFiveJobsStreamEndsTheProgramAtOnce) {
   EXPECT_EQ(jobs.size(), JOBS);
   pump_for(std::chrono::milliseconds(500));  // let them stream
 
-  call({"send", "-async", Obj::text(app), "destroy ."});
-  const auto closed_at = Clock::now();
-  std::optional<int> status;
-  pump_until(
-      [&] {
-        int wait_status = 0;
-        if (::waitpid(program, &wait_status, WNOHANG) == program) status = wait_status;
-        return status.has_value();
-      },
-      std::chrono::seconds(10));
-  const double seconds = std::chrono::duration<double>(Clock::now() - closed_at).count();
-  std::cout << "the program ended " << seconds << " s after its window was closed\n";
-
+  const std::optional<int> status = close_and_wait(app, program);
   ASSERT_TRUE(status) << "the program still runs 10 s after its window was closed";
   cleanup.program = -1;
-  EXPECT_TRUE(WIFEXITED(*status)) << "wait status " << *status;
-  if (WIFEXITED(*status)) {
-    EXPECT_EQ(WEXITSTATUS(*status), 0);
-  }
-  EXPECT_LT(seconds, 3.0);
+  expect_clean_exit(*status);
   // Nothing on the program's own output: no crash report, no sanitizer report.
   EXPECT_EQ(read_text_file(output_file).value_or(""), "");
 }
