@@ -23,19 +23,17 @@ using Clock = std::chrono::steady_clock;
 constexpr auto POLL_PAUSE = std::chrono::milliseconds(2);
 constexpr auto GIVE_UP_AFTER = std::chrono::seconds(30);
 
-// Finds the application of process `pid` and asks it whether its main window
-// is mapped: "" until it exists, then its answer.
+// Programs still starting when asked are asked again this often.
+constexpr auto ASK_AGAIN_AFTER = std::chrono::milliseconds(10);
+
+// Once process `pid` has answered (see app_of_pid.tcl), asks it whether its
+// main window is mapped: "" until then, then its answer.
 constexpr const char* PROBE_SCRIPT = R"tcl(
 proc ::bench_ask {pid} {
   if {![info exists ::bench_app]} {
-    foreach app [winfo interps] {
-      if {$app eq [tk appname]} continue
-      if {![catch {send $app pid} remote] && $remote == $pid} {
-        set ::bench_app $app
-        break
-      }
-    }
-    if {![info exists ::bench_app]} { return "" }
+    set app [::app_of_pid::found $pid]
+    if {$app eq ""} { return "" }
+    set ::bench_app $app
   }
   if {[catch {send $::bench_app {winfo ismapped .}} mapped]} { return "" }
   return $mapped
@@ -49,6 +47,7 @@ int run_startup_probe(const char* argv0, const std::vector<std::string>& command
   tk::init_tcl_library(argv0);
   const tk::Interp tk(tk::create_tk_interp("BrelquinBenchProbe"));
   tk.call({"wm", "withdraw", "."});
+  tk.call({"source", tk::Obj::text(BENCH_APP_OF_PID_TCL)});
   if (Tcl_Eval(tk.raw(), PROBE_SCRIPT) != TCL_OK) throw std::runtime_error("probe script failed");
 
   const ScratchDir home;
@@ -60,7 +59,14 @@ int run_startup_probe(const char* argv0, const std::vector<std::string>& command
   ChildProcess child = ChildProcess::spawn(command.front(), args, env);
   const std::string pid = std::to_string(child.pid());
   bool mapped = false;
+  auto next_ask = start;
   while (!mapped && Clock::now() - start < GIVE_UP_AFTER) {
+    if (Clock::now() >= next_ask) {
+      tk.call({"::app_of_pid::ask_all"});
+      next_ask = Clock::now() + ASK_AGAIN_AFTER;
+    }
+    while (Tcl_DoOneEvent(TCL_ALL_EVENTS | TCL_DONT_WAIT)) {
+    }
     mapped = tk.call({"::bench_ask", tk::Obj::text(pid)}).str() == "1";
     if (!mapped) std::this_thread::sleep_for(POLL_PAUSE);
   }

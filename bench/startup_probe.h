@@ -1,6 +1,6 @@
 // Start-up of a Tk program as a user sees it: from exec to a mapped main
 // window that answers requests. Measured from a second Tk application on the
-// same display, which polls the new program through Tk's send.
+// same display, which finds the new program and polls it through Tk's send.
 #pragma once
 
 #include <string>

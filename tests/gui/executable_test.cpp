@@ -16,7 +16,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <optional>
 #include <sstream>
 #include <string_view>
@@ -110,32 +109,6 @@ struct ExecutableCase {
 
 class ExecutableTest : public ScriptedTkTest, public ::testing::WithParamInterface<ExecutableCase> {
  protected:
-  // Other programs on the display (other tests among them) hold Tk names
-  // too, and a name one of them gives up may go to the program next, so the
-  // program is the name whose process answers `pid`; a name that answered
-  // otherwise is asked again after a second.
-  std::string find_interp(pid_t pid) {
-    using Clock = std::chrono::steady_clock;
-    std::map<std::string, Clock::time_point> asked;
-    std::string found;
-    pump_until(
-        [&] {
-          for (const std::string& name : eval_list("winfo interps")) {
-            const auto last = asked.find(name);
-            if (last != asked.end() && Clock::now() - last->second < 1s) continue;
-            asked[name] = Clock::now();
-            try {
-              if (send(name, "pid") == std::to_string(pid)) found = name;
-            } catch (const tk::TclError&) {
-              // Gone again before it could answer.
-            }
-          }
-          return !found.empty();
-        },
-        30s);
-    return found;
-  }
-
   std::string send(const std::string& name, const char* script) const {
     return call({"send", Obj::text(name), script});
   }
@@ -172,7 +145,7 @@ TEST_P(ExecutableTest, StartsShowsItsFooterAndClosesCleanly) {
 
   const std::string log = dir.file("program.log");
   Program program(home, log);
-  const std::string name = find_interp(program.pid());
+  const std::string name = application_of_pid(program.pid());
   ASSERT_FALSE(name.empty()) << read_file(log);
   ASSERT_TRUE(pump_until([&] { return send(name, "winfo ismapped .") == "1"; }, 30s));
 

@@ -212,14 +212,6 @@ std::vector<pid_t> children_of(pid_t parent) {
   return children;
 }
 
-// Finds a Tk application by process id among those on the display.
-const char* const APPLICATION_OF_PID = R"({pid} {
-  foreach app [winfo interps] {
-    if {![catch {send $app pid} remote] && $remote == $pid} { return $app }
-  }
-  return {}
-})";
-
 // Closing the real program's window and waiting for it to end.
 class ClosingTest : public JobTest {
  protected:
@@ -275,11 +267,8 @@ TEST_F(ClosingTest, WithDownloadsRunningTheProgramEndsAtOnce) {
     }
   } cleanup{program, downloads};
 
-  std::string app;
-  ASSERT_TRUE(pump_until([&] {
-    app = call({"apply", APPLICATION_OF_PID, Obj::number(program)});
-    return !app.empty();
-  })) << "the program never answered a send";
+  const std::string app = application_of_pid(program);
+  ASSERT_FALSE(app.empty()) << "the program never answered";
 
   const std::string address = "http://127.0.0.1:" + std::to_string(server.port()) + "/x";
   call({"send", Obj::text(app),
@@ -336,19 +325,13 @@ TEST_F(ClosingTest, WhileFiveJobsStreamTheProgramEndsAtOnce) {
     }
   } cleanup{program, jobs};
 
-  std::string app;
-  if (!pump_until(
-          [&] {
-            app = call({"apply", APPLICATION_OF_PID, Obj::number(program)});
-            int wait_status = 0;
-            if (app.empty() && ::waitpid(program, &wait_status, WNOHANG) == program) {
-              cleanup.program = -1;
-              return true;  // unshare or mount refused here
-            }
-            return !app.empty();
-          },
-          std::chrono::seconds(30)) ||
-      app.empty()) {
+  const std::string app = application_of_pid(program, std::chrono::seconds(30), [&] {
+    int wait_status = 0;
+    if (::waitpid(program, &wait_status, WNOHANG) != program) return false;
+    cleanup.program = -1;
+    return true;  // unshare or mount refused here
+  });
+  if (app.empty()) {
     GTEST_SKIP() << "no private mount namespace here: "
                  << read_text_file(output_file).value_or("");
   }

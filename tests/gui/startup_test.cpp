@@ -18,6 +18,9 @@ class StartupTest : public WindowTest {};
 // The X class hint is ("tovaskel", "Tovaskel"). A copy that finds
 // "tovaskel" taken on the display (as a second copy of the program does) is
 // registered by Tk as "tovaskel #2" or so, and its instance name follows.
+// Which of the two gets the plain name depends on the other Tk programs on
+// the display (tests running at the same time), but two distinct names of
+// that form mean at least one carries the number.
 TEST_F(StartupTest, ClassHintFollowsTheRegisteredApplicationName) {
   Tcl_Interp* const second = tk::create_tk_interp(APP_WMCLASS);
   struct DeleteInterp {
@@ -36,7 +39,6 @@ TEST_F(StartupTest, ClassHintFollowsTheRegisteredApplicationName) {
               "WM_CLASS(STRING) = \"" + name + "\", \"Tovaskel\"\n");
   }
   EXPECT_NE(names[0], names[1]);
-  EXPECT_TRUE(std::regex_match(names[1], std::regex("tovaskel #[0-9]+"))) << names[1];
 }
 
 TEST(IconCandidates, TheLastOneSitsBesideTheProgram) {

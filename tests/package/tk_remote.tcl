@@ -6,20 +6,20 @@
 #   close      destroys its main window, which ends the program
 wm withdraw .
 
+source [file join [file dirname [info script]] .. support app_of_pid.tcl]
+
 proc app_of_pid {pid} {
-  foreach app [winfo interps] {
-    if {![catch {send $app pid} remote] && $remote == $pid} {
-      return $app
-    }
-  }
-  return ""
+  ::app_of_pid::ask_all
+  return [::app_of_pid::found $pid]
 }
 
 proc wait_for {what script} {
   for {set tries 0} {$tries < 200} {incr tries} {
     set result [uplevel 1 $script]
     if {$result ne ""} { return $result }
-    after 100
+    # Serve events meanwhile: answers come in as sends.
+    after 100 {set ::waited 1}
+    vwait ::waited
   }
   puts stderr "tk_remote: gave up waiting for $what"
   exit 1

@@ -55,6 +55,28 @@ void TkTest::pump_for(std::chrono::milliseconds duration) {
   pump_until([&] { return std::chrono::steady_clock::now() >= until; }, duration * 2);
 }
 
+std::string TkTest::application_of_pid(pid_t pid, std::chrono::milliseconds timeout,
+                                       const std::function<bool()>& give_up) {
+  if (call({"namespace", "exists", "::app_of_pid"}) != "1")
+    call({"source", Obj::text(BRELQUIN_TEST_SUPPORT_DIR "/app_of_pid.tcl")});
+  using Clock = std::chrono::steady_clock;
+  // Programs that were still starting when asked are asked again.
+  constexpr auto ASK_AGAIN_AFTER = std::chrono::milliseconds(250);
+  auto next_ask = Clock::now();
+  std::string app;
+  pump_until(
+      [&] {
+        if (Clock::now() >= next_ask) {
+          call({"::app_of_pid::ask_all"});
+          next_ask = Clock::now() + ASK_AGAIN_AFTER;
+        }
+        app = call({"::app_of_pid::found", Obj::number(pid)});
+        return !app.empty() || (give_up && give_up());
+      },
+      timeout);
+  return app;
+}
+
 std::string TkTest::pane_text() const {
   return call({Obj::text(window->log_box), "get", "1.0", "end-1c"});
 }

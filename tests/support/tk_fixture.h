@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <sys/types.h>
 #include <vector>
 
 namespace brelquin {
@@ -37,6 +38,12 @@ class TkTest : public ::testing::Test {
   bool pump_until(const std::function<bool()>& done,
                   std::chrono::milliseconds timeout = std::chrono::seconds(20));
   void pump_for(std::chrono::milliseconds duration);
+  // The Tk application name of process `pid` on this display, found without
+  // a send that could wait on a busy program; "" if it did not answer within
+  // `timeout` or `give_up` held first.
+  std::string application_of_pid(pid_t pid,
+                                 std::chrono::milliseconds timeout = std::chrono::seconds(30),
+                                 const std::function<bool()>& give_up = {});
 
   // What the widgets show.
   std::string pane_text() const;            // all of log_box but its final newline
