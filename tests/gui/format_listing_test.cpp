@@ -151,11 +151,10 @@ TEST_F(FormatListingTest, TextWithoutAddressWarnsAndChangesNothing) {
 // without an entry in the list.
 TEST_F(FormatListingTest, RowRefusedAlsoInItsSafeFormStopsTheJob) {
   open_window("ISO-8859-1");
-  eval("rename " + window->fmt_list + " ::real_fmt_list\n"
-       "proc " + window->fmt_list + " args {\n"
-       "  if {[string first \\u00ff $args] >= 0} { error {refused by the test} }\n"
-       "  tailcall ::real_fmt_list {*}$args\n"
-       "}");
+  call({"rename", tk::Obj::text(window->fmt_list), "::real_fmt_list"});
+  call({"proc", tk::Obj::text(window->fmt_list), "args",
+        "if {[string first \\u00ff $args] >= 0} { error {refused by the test} }\n"
+        "tailcall ::real_fmt_list {*}$args"});
   fake->set_output(listing_around(std::string(ROW_140) + "\n" + "251 webm caf\xff\n" + ROW_137 +
                                   "\n"));
   set_address(PASTED);

@@ -24,10 +24,10 @@ class OutputPaneTest : public WindowTest {
   // Makes the widget command refuse any call whose words hold U+00FF, the
   // character Tcl shows for the invalid byte "\xff".
   void refuse_invalid_byte(const std::string& widget) const {
-    eval("rename " + widget + " ::orig_widget");
-    eval("proc " + widget +
-         " args {if {[string first \"\\u00ff\" [join $args]] >= 0} {error refused}; "
-         "::orig_widget {*}$args}");
+    call({"rename", Obj::text(widget), "::orig_widget"});
+    call({"proc", Obj::text(widget), "args",
+          "if {[string first \"\\u00ff\" [join $args]] >= 0} {error refused}; "
+          "::orig_widget {*}$args"});
   }
 };
 
@@ -99,7 +99,8 @@ TEST_F(OutputPaneTest, RefusedTextIsShownInItsSafeForm) {
     refuse_invalid_byte(c.widget(*window));
     c.show(*window, "caf\xff end");
     EXPECT_EQ(c.shown(), "caf? end" + c.suffix);
-    eval("rename " + c.widget(*window) + " {}; rename ::orig_widget " + c.widget(*window));
+    call({"rename", Obj::text(c.widget(*window)), ""});
+    call({"rename", "::orig_widget", Obj::text(c.widget(*window))});
   }
 }
 

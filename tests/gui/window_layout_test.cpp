@@ -69,7 +69,7 @@ TEST_F(WindowLayoutTest, BlocksArePackedTopToBottomInOrder) {
                        "title block", "caption URL:", "url_entry", "options row", "upper buttons",
                        "caption Available Formats:", "format list frame", "lower buttons",
                        "caption Output:", "output frame", "status_lbl", "footer"}));
-  EXPECT_EQ(eval_list("pack slaves " + block_of(window->btn_download)),
+  EXPECT_EQ(list_elements(tk.call({"pack", "slaves", Obj::text(block_of(window->btn_download))})),
             (std::vector<std::string>{window->btn_download, window->btn_reset, window->btn_update}));
 }
 
