@@ -39,7 +39,7 @@ class DownloadTest : public FakeToolTest {
   void select_row(int index) { call({tk::Obj::text(window->fmt_list), "selection", "set",
                                      tk::Obj::number(index)}); }
   Lines selection() const {
-    return elements_of(tk.call({tk::Obj::text(window->fmt_list), "curselection"}));
+    return list_elements(tk.call({tk::Obj::text(window->fmt_list), "curselection"}));
   }
   std::string desktop() const { return home->path() + "/Desktop"; }
   std::string videos() const { return home->path() + "/Videos"; }
@@ -158,23 +158,13 @@ TEST_F(DownloadTest, AddressAndSelectorReachTheToolByteForByte) {
   EXPECT_EQ(status_color(), COLOR_OK);
   for (const char* suffix : {"", "-2", "-id", "-tick"})
     EXPECT_FALSE(std::filesystem::exists(trap + suffix)) << trap + suffix;
-  EXPECT_EQ(eval("info exists ::pwned_probe_ran").str(), "0");
+  EXPECT_EQ(eval("info exists ::pwned_probe_ran"), "0");
 }
 
 TEST_F(DownloadTest, TextWithoutAddressWarnsAndChangesNothing) {
   select_row(1);
   const WindowState before = state();
-  stub_message_box();
-
-  set_address("no address here");
-  press(window->btn_download);
-  pump_for(std::chrono::milliseconds(200));
-
-  const auto calls = message_box_calls();
-  ASSERT_EQ(calls.size(), 1u);
-  EXPECT_EQ(calls[0].at("-icon"), "warning");
-  EXPECT_EQ(calls[0].at("-title"), "Invalid URL");
-  EXPECT_EQ(calls[0].at("-message"), "Please paste a valid video URL.");
+  ASSERT_NO_FATAL_FAILURE(expect_invalid_url_warning(window->btn_download));
   EXPECT_EQ(state(), before);
   EXPECT_EQ(selection(), Lines{"1"});
   EXPECT_FALSE(fake->last_args());

@@ -127,17 +127,7 @@ TEST_F(FormatListingTest, TextWithoutAddressWarnsAndChangesNothing) {
   load_formats(PASTED, listing_around(std::string(ROW_140) + "\n"));
   const WindowState before = state();
   ASSERT_FALSE(before.list.empty());
-  stub_message_box();
-
-  set_address("no address here");
-  press(window->btn_get);
-  pump_for(std::chrono::milliseconds(200));
-
-  const auto calls = message_box_calls();
-  ASSERT_EQ(calls.size(), 1u);
-  EXPECT_EQ(calls[0].at("-icon"), "warning");
-  EXPECT_EQ(calls[0].at("-title"), "Invalid URL");
-  EXPECT_EQ(calls[0].at("-message"), "Please paste a valid video URL.");
+  ASSERT_NO_FATAL_FAILURE(expect_invalid_url_warning(window->btn_get));
   EXPECT_EQ(state(), before);
   EXPECT_FALSE(fake->last_args());
   EXPECT_EQ(address(), "no address here");

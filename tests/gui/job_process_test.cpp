@@ -1,6 +1,7 @@
 // Jobs as processes: what a child inherits from the window's process, and
 // what closing the window does to a program whose jobs still run.
 #include "gui/job_test_support.h"
+#include "support/scoped_signal.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -26,23 +27,6 @@ namespace {
 
 using tk::Obj;
 using Clock = std::chrono::steady_clock;
-
-class ScopedIgnoredSignal {
- public:
-  explicit ScopedIgnoredSignal(int signal_number) : signal_number_(signal_number) {
-    struct sigaction ignore {};
-    ignore.sa_handler = SIG_IGN;
-    sigemptyset(&ignore.sa_mask);
-    EXPECT_EQ(::sigaction(signal_number_, &ignore, &previous_), 0);
-  }
-  ~ScopedIgnoredSignal() { ::sigaction(signal_number_, &previous_, nullptr); }
-  ScopedIgnoredSignal(const ScopedIgnoredSignal&) = delete;
-  ScopedIgnoredSignal& operator=(const ScopedIgnoredSignal&) = delete;
-
- private:
-  int signal_number_;
-  struct sigaction previous_ {};
-};
 
 class OwnedFd {
  public:
@@ -232,9 +216,25 @@ class ClosingTest : public JobTest {
         std::chrono::seconds(10));
     const double seconds = std::chrono::duration<double>(Clock::now() - closed_at).count();
     std::cout << "the program ended " << seconds << " s after its window was closed\n";
-    if (status) EXPECT_LT(seconds, 3.0);
+    if (status) {
+      EXPECT_LT(seconds, 3.0);
+    }
     return status;
   }
+
+  // However the test ends: kills the program unless `program` was set to -1
+  // once it was reaped, and kills the children it left.
+  struct KillOnExit {
+    pid_t program;
+    std::vector<pid_t>& children;
+    ~KillOnExit() {
+      if (program > 0) {
+        ::kill(program, SIGKILL);
+        ::waitpid(program, nullptr, 0);
+      }
+      for (pid_t child : children) ::kill(child, SIGKILL);
+    }
+  };
 
   static void expect_clean_exit(int status) {
     EXPECT_TRUE(WIFEXITED(status)) << "wait status " << status;
@@ -255,17 +255,7 @@ TEST_F(ClosingTest, WithDownloadsRunningTheProgramEndsAtOnce) {
   const pid_t program = start_program(binary, program_home.path(), output_file);
   ASSERT_GT(program, 0);
   std::vector<pid_t> downloads;
-  struct Cleanup {
-    pid_t program;
-    std::vector<pid_t>& downloads;
-    ~Cleanup() {
-      if (program > 0) {
-        ::kill(program, SIGKILL);
-        ::waitpid(program, nullptr, 0);
-      }
-      for (pid_t child : downloads) ::kill(child, SIGKILL);
-    }
-  } cleanup{program, downloads};
+  KillOnExit cleanup{program, downloads};
 
   const std::string app = application_of_pid(program);
   ASSERT_FALSE(app.empty()) << "the program never answered";
@@ -313,17 +303,7 @@ TEST_F(ClosingTest, WhileFiveJobsStreamTheProgramEndsAtOnce) {
                                       {"--mount", "/bin/sh", "-c", script, "sh", fake, binary});
   ASSERT_GT(program, 0);
   std::vector<pid_t> jobs;
-  struct Cleanup {
-    pid_t program;
-    std::vector<pid_t>& jobs;
-    ~Cleanup() {
-      if (program > 0) {
-        ::kill(program, SIGKILL);
-        ::waitpid(program, nullptr, 0);
-      }
-      for (pid_t child : jobs) ::kill(child, SIGKILL);
-    }
-  } cleanup{program, jobs};
+  KillOnExit cleanup{program, jobs};
 
   const std::string app = application_of_pid(program, std::chrono::seconds(30), [&] {
     int wait_status = 0;

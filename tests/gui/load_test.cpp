@@ -73,6 +73,20 @@ class LoadTest : public TkTest {
     ::testing::Test::RecordProperty("seconds", std::to_string(seconds));
     ::testing::Test::RecordProperty("max_timer_delay_ms", std::to_string(probe.max_delay_ms()));
   }
+
+  // Presses `button` on the settled window and waits up to `limit` for the
+  // verdict while a timer probe watches the event loop, then reports the
+  // figures as `what`. The worst timer delay, or nothing if no verdict came.
+  std::optional<double> press_and_watch(const std::string& button, const std::string& what,
+                                        std::chrono::seconds limit) {
+    settle();
+    TimerProbe probe;
+    const auto started = Clock::now();
+    press(button);
+    if (!pump_until([&] { return job_finished(); }, limit)) return std::nullopt;
+    report(what, Clock::now() - started, probe);
+    return probe.max_delay_ms();
+  }
 };
 
 // The lines of `text` ("a\nb\n" gives a, b), checked one by one against
@@ -93,14 +107,11 @@ std::optional<std::string> first_out_of_order(const std::string& text, long coun
 TEST_F(LoadTest, SlowMillionLinesArriveInOrderWhileTheWindowStaysResponsive) {
   constexpr long LINES = 1'000'000;
   make_window_with_fake("seq 1 " + std::to_string(LINES) + "\n");
-  settle();
-  TimerProbe probe;
-  const auto started = Clock::now();
-  press(window->btn_update);
-  ASSERT_TRUE(pump_until([&] { return job_finished(); }, 50s)) << "no verdict after 50 s";
-  report("1,000,000 lines", Clock::now() - started, probe);
+  const std::optional<double> worst_delay_ms =
+      press_and_watch(window->btn_update, "1,000,000 lines", 50s);
+  ASSERT_TRUE(worst_delay_ms) << "no verdict after 50 s";
 
-  EXPECT_LT(probe.max_delay_ms(), MAX_TIMER_DELAY_MS);
+  EXPECT_LT(*worst_delay_ms, MAX_TIMER_DELAY_MS);
   EXPECT_EQ(status_text(), "yt-dlp update complete.");
   EXPECT_EQ(status_color(), COLOR_OK);
   ASSERT_EQ(pane_line_count(), LINES + 2);
@@ -124,14 +135,11 @@ TEST_F(LoadTest, SlowTwentyThousandFormatRowsFillTheListWhileTheWindowStaysRespo
   const std::string data = home->write_file("listing", listing);
   make_window(constants_for(home->path(), home->write_script("bin/yt-dlp", "cat " + sh_quote(data))));
   call({Obj::text(window->url_entry), "insert", "0", "https://example.com/watch?v=abc"});
-  settle();
-  TimerProbe probe;
-  const auto started = Clock::now();
-  press(window->btn_get);
-  ASSERT_TRUE(pump_until([&] { return job_finished(); }, 30s)) << "no verdict after 30 s";
-  report("20,000 format rows", Clock::now() - started, probe);
+  const std::optional<double> worst_delay_ms =
+      press_and_watch(window->btn_get, "20,000 format rows", 30s);
+  ASSERT_TRUE(worst_delay_ms) << "no verdict after 30 s";
 
-  EXPECT_LT(probe.max_delay_ms(), MAX_TIMER_DELAY_MS);
+  EXPECT_LT(*worst_delay_ms, MAX_TIMER_DELAY_MS);
   EXPECT_EQ(status_text(), "Formats loaded \u2014 20000 option(s) found.");
   EXPECT_EQ(status_color(), COLOR_OK);
   EXPECT_EQ(list_items(), rows);

@@ -13,31 +13,9 @@
 
 namespace brelquin {
 
-// The elements of a Tcl list.
-inline std::vector<std::string> list_elements(const tk::Obj& list) {
-  int count = 0;
-  Tcl_Obj** elements = nullptr;
-  if (Tcl_ListObjGetElements(nullptr, list.get(), &count, &elements) != TCL_OK)
-    throw tk::TclError("not a list: " + list.str());
-  std::vector<std::string> result;
-  for (int i = 0; i < count; ++i) result.push_back(tk::Obj(elements[i]).str());
-  return result;
-}
-
 // A Tk interpreter (no window yet) with helpers for scripts and widgets.
 class ScriptedTkTest : public TkTest {
  protected:
-  // Runs a script the test wrote itself (never outside text); throws on error.
-  tk::Obj eval_obj(const std::string& script) const {
-    if (Tcl_EvalEx(tk.raw(), script.c_str(), -1, TCL_EVAL_GLOBAL) != TCL_OK)
-      throw tk::TclError(script + ": " + Tcl_GetStringResult(tk.raw()));
-    return tk::Obj(Tcl_GetObjResult(tk.raw()));
-  }
-  std::string eval(const std::string& script) const { return eval_obj(script).str(); }
-  std::vector<std::string> eval_list(const std::string& script) const {
-    return list_elements(eval_obj(script));
-  }
-
   // One option of a widget, as Tk reports it.
   std::string option(const std::string& widget, const char* name) const {
     return call({tk::Obj::text(widget), "cget", name});

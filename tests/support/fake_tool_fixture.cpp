@@ -1,5 +1,6 @@
 #include "support/fake_tool_fixture.h"
 
+#include <chrono>
 #include <stdexcept>
 
 namespace brelquin {
@@ -52,8 +53,8 @@ void FakeToolTest::stub_message_box() {
 
 std::vector<std::map<std::string, std::string>> FakeToolTest::message_box_calls() const {
   std::vector<std::map<std::string, std::string>> calls;
-  for (const std::string& call_args : elements_of(tk.get_var("::message_box_calls"))) {
-    const std::vector<std::string> words = elements_of(Obj::text(call_args));
+  for (const std::string& call_args : list_elements(tk.get_var("::message_box_calls"))) {
+    const std::vector<std::string> words = list_elements(Obj::text(call_args));
     if (words.size() % 2 != 0) throw std::runtime_error("odd option list: " + call_args);
     std::map<std::string, std::string>& options = calls.emplace_back();
     for (std::size_t i = 0; i < words.size(); i += 2) options[words[i]] = words[i + 1];
@@ -61,20 +62,17 @@ std::vector<std::map<std::string, std::string>> FakeToolTest::message_box_calls(
   return calls;
 }
 
-Obj FakeToolTest::eval(const std::string& script) const {
-  if (Tcl_EvalEx(tk.raw(), script.c_str(), -1, TCL_EVAL_GLOBAL) != TCL_OK)
-    throw tk::TclError(script + ": " + Tcl_GetStringResult(tk.raw()));
-  return Obj(Tcl_GetObjResult(tk.raw()));
-}
+void FakeToolTest::expect_invalid_url_warning(const std::string& button) {
+  stub_message_box();
+  set_address("no address here");
+  press(button);
+  pump_for(std::chrono::milliseconds(200));
 
-std::vector<std::string> FakeToolTest::elements_of(const Obj& list) {
-  int count = 0;
-  Tcl_Obj** elements = nullptr;
-  if (Tcl_ListObjGetElements(nullptr, list.get(), &count, &elements) != TCL_OK)
-    throw tk::TclError("not a list: " + list.str());
-  std::vector<std::string> result;
-  for (int i = 0; i < count; ++i) result.push_back(Obj(elements[i]).str());
-  return result;
+  const auto calls = message_box_calls();
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_EQ(calls[0].at("-icon"), "warning");
+  EXPECT_EQ(calls[0].at("-title"), "Invalid URL");
+  EXPECT_EQ(calls[0].at("-message"), "Please paste a valid video URL.");
 }
 
 }  // namespace brelquin

@@ -50,10 +50,9 @@ class FakeToolTest : public TkTest {
   void stub_message_box();
   // One option -> value map per recorded call.
   std::vector<std::map<std::string, std::string>> message_box_calls() const;
-
-  // Runs a script the test wrote itself; throws on error.
-  tk::Obj eval(const std::string& script) const;
-  static std::vector<std::string> elements_of(const tk::Obj& list);
+  // Puts text without an address in the entry, presses `button`, and checks
+  // that exactly the "Invalid URL" warning box was shown.
+  void expect_invalid_url_warning(const std::string& button);
 
   std::unique_ptr<FakeYtDlp> fake;
 };

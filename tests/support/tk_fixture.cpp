@@ -38,7 +38,29 @@ RIRIV_IDO& TkTest::make_window_with_fake(const std::string& script_body) {
   return make_window(constants_for(home->path(), fake));
 }
 
+std::vector<std::string> list_elements(const Obj& list) {
+  int count = 0;
+  Tcl_Obj** elements = nullptr;
+  if (Tcl_ListObjGetElements(nullptr, list.get(), &count, &elements) != TCL_OK)
+    throw tk::TclError("not a list: " + list.str());
+  std::vector<std::string> result;
+  for (int i = 0; i < count; ++i) result.push_back(Obj(elements[i]).str());
+  return result;
+}
+
 std::string TkTest::call(std::initializer_list<Obj> words) const { return tk.call(words).str(); }
+
+Obj TkTest::eval_obj(const std::string& script) const {
+  if (Tcl_EvalEx(tk.raw(), script.c_str(), -1, TCL_EVAL_GLOBAL) != TCL_OK)
+    throw tk::TclError(script + ": " + Tcl_GetStringResult(tk.raw()));
+  return Obj(Tcl_GetObjResult(tk.raw()));
+}
+
+std::string TkTest::eval(const std::string& script) const { return eval_obj(script).str(); }
+
+std::vector<std::string> TkTest::eval_list(const std::string& script) const {
+  return list_elements(eval_obj(script));
+}
 
 bool TkTest::pump_until(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
   const auto deadline = std::chrono::steady_clock::now() + timeout;
@@ -98,13 +120,7 @@ std::vector<std::string> TkTest::pane_lines() const {
 }
 
 std::vector<std::string> TkTest::list_items() const {
-  const Obj items = tk.call({Obj::text(window->fmt_list), "get", "0", "end"});
-  int count = 0;
-  Tcl_Obj** elements = nullptr;
-  Tcl_ListObjGetElements(nullptr, items.get(), &count, &elements);
-  std::vector<std::string> result;
-  for (int i = 0; i < count; ++i) result.push_back(Obj(elements[i]).str());
-  return result;
+  return list_elements(tk.call({Obj::text(window->fmt_list), "get", "0", "end"}));
 }
 
 std::string TkTest::status_text() const {

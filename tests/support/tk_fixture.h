@@ -18,6 +18,9 @@
 
 namespace brelquin {
 
+// The elements of a Tcl list.
+std::vector<std::string> list_elements(const tk::Obj& list);
+
 class TkTest : public ::testing::Test {
  protected:
   void SetUp() override;
@@ -34,6 +37,10 @@ class TkTest : public ::testing::Test {
 
   // Runs one Tk command; throws on error.
   std::string call(std::initializer_list<tk::Obj> words) const;
+  // Runs a script the test wrote itself (never outside text); throws on error.
+  tk::Obj eval_obj(const std::string& script) const;
+  std::string eval(const std::string& script) const;
+  std::vector<std::string> eval_list(const std::string& script) const;
   // Processes events until `done` holds or `timeout` passes; returns `done()`.
   bool pump_until(const std::function<bool()>& done,
                   std::chrono::milliseconds timeout = std::chrono::seconds(20));

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "support/scoped_env.h"
+#include "support/scoped_signal.h"
 #include "support/temp_dir.h"
 
 namespace brelquin {
@@ -260,21 +261,6 @@ unsigned long long child_status_mask(const std::string& field) {
 }
 
 unsigned long long signal_bit(int signal_number) { return 1ULL << (signal_number - 1); }
-
-class ScopedIgnoredSignal {
- public:
-  explicit ScopedIgnoredSignal(int signal_number) : signal_number_(signal_number) {
-    struct sigaction ignore {};
-    ignore.sa_handler = SIG_IGN;
-    sigemptyset(&ignore.sa_mask);
-    EXPECT_EQ(::sigaction(signal_number_, &ignore, &previous_), 0);
-  }
-  ~ScopedIgnoredSignal() { ::sigaction(signal_number_, &previous_, nullptr); }
-
- private:
-  int signal_number_;
-  struct sigaction previous_ {};
-};
 
 TEST(ChildProcess, ChildGetsDefaultSigpipeAndSigxfszEvenWhenWeIgnoreThem) {
   ScopedIgnoredSignal pipe_ignored(SIGPIPE);

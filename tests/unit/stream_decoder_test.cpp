@@ -127,46 +127,40 @@ TEST(StreamDecoder, CountsTheOffsetAcrossChunksAndStaysFailed) {
   EXPECT_EQ(out, "abc\xc3\xa9x");
 }
 
-TEST(StreamDecoder, ACharacterCutByTheEndOfOutputIsAnError) {
-  const struct {
-    const char* encoding;
-    std::string bytes;
-    std::string text;
-    const char* error;
-  } cases[] = {
-      {"UTF-8", "ab\xe2\x82", "ab", "'UTF-8' codec can't decode byte 0xe2 at offset 2: unexpected end of data"},
-      {"EUC-JP", "ab\xa4", "ab", "'EUC-JP' codec can't decode byte 0xa4 at offset 2: unexpected end of data"},
-  };
-  for (const auto& c : cases) {
-    for (const std::size_t chunk : {0, 1}) {
-      SCOPED_TRACE(std::string(c.encoding) + " chunk " + std::to_string(chunk));
-      const Decoded result = decode(c.encoding, c.bytes, chunk);
-      EXPECT_FALSE(result.ok);
-      EXPECT_EQ(result.text, c.text);
-      EXPECT_EQ(result.error, c.error);
-    }
+// Bytes the decoder must refuse: the text before the bad byte, and the error.
+struct Refusal {
+  const char* encoding;
+  std::string bytes;
+  std::string text;
+  const char* error;
+};
+
+// Whether the bytes come in one piece or one at a time, decoding stops at the
+// same place with the same error.
+void expect_refused_whole_and_bytewise(const Refusal& c) {
+  for (const std::size_t chunk : {0, 1}) {
+    SCOPED_TRACE(std::string(c.encoding) + " chunk " + std::to_string(chunk));
+    const Decoded result = decode(c.encoding, c.bytes, chunk);
+    EXPECT_FALSE(result.ok);
+    EXPECT_EQ(result.text, c.text);
+    EXPECT_EQ(result.error, c.error);
   }
 }
 
+TEST(StreamDecoder, ACharacterCutByTheEndOfOutputIsAnError) {
+  const Refusal cases[] = {
+      {"UTF-8", "ab\xe2\x82", "ab", "'UTF-8' codec can't decode byte 0xe2 at offset 2: unexpected end of data"},
+      {"EUC-JP", "ab\xa4", "ab", "'EUC-JP' codec can't decode byte 0xa4 at offset 2: unexpected end of data"},
+  };
+  for (const Refusal& c : cases) expect_refused_whole_and_bytewise(c);
+}
+
 TEST(StreamDecoder, RefusesBytesInvalidInOtherEncodings) {
-  const struct {
-    const char* encoding;
-    std::string bytes;
-    std::string text;
-    const char* error;
-  } cases[] = {
+  const Refusal cases[] = {
       {"ANSI_X3.4-1968", "ok\x80", "ok", "'ANSI_X3.4-1968' codec can't decode byte 0x80 at offset 2"},
       {"EUC-JP", "\xa4\xb3" "a\xff", "\xe3\x81\x93" "a", "'EUC-JP' codec can't decode byte 0xff at offset 3"},
   };
-  for (const auto& c : cases) {
-    for (const std::size_t chunk : {0, 1}) {
-      SCOPED_TRACE(std::string(c.encoding) + " chunk " + std::to_string(chunk));
-      const Decoded result = decode(c.encoding, c.bytes, chunk);
-      EXPECT_FALSE(result.ok);
-      EXPECT_EQ(result.text, c.text);
-      EXPECT_EQ(result.error, c.error);
-    }
-  }
+  for (const Refusal& c : cases) expect_refused_whole_and_bytewise(c);
 }
 
 TEST(StreamDecoder, AnUnknownEncodingFailsEveryCall) {
