@@ -4,9 +4,10 @@
 #include "scratch_dir.h"
 #include "stream_probes.h"
 
-#include "app/app_constants.h"
+#include "app/startup.h"
 #include "tk/interp.h"
 #include "tk/tk_app.h"
+#include "window/app_constants.h"
 #include "window/riri_vido.h"
 
 #include <malloc.h>
@@ -78,8 +79,8 @@ class Session {
 
   // The verdict is in: spinner stopped, status green or red.
   bool job_finished() const {
-    if (window_->_spinner_running) return false;
-    const std::string color = call({Obj::text(window_->status_lbl), "cget", "-fg"});
+    if (window_->spinner().running) return false;
+    const std::string color = call({Obj::text(widget::status_lbl), "cget", "-fg"});
     return color == COLOR_OK || color == COLOR_ERROR;
   }
 
@@ -113,19 +114,19 @@ int run_ours_stream(const char* argv0, const OursOptions& options) {
   set_env("BRELQUIN_BENCH_RATE_FILE", rate_file);
   report("rss_idle_kib", static_cast<double>(resident_kib(::getpid())));
 
-  StreamProbes probes(session.interp(), window.log_box, window.status_lbl);
+  StreamProbes probes(session.interp(), widget::log_box, widget::status_lbl);
   if (!options.shots_folder.empty())
     probes.take_screenshots(options.shots_folder, options.ending == '\r' ? "ours_cr" : "ours_lf",
                             options.count);
   probes.start();
-  session.call({Obj::text(window.btn_update), "invoke"});
+  session.call({Obj::text(widget::btn_update), "invoke"});
   std::vector<double> busy_ms;
   const bool finished = session.pump_until([&] { return session.job_finished(); }, &busy_ms);
   probes.stop();
 
-  const std::string end = session.call({Obj::text(window.log_box), "index", "end"});
+  const std::string end = session.call({Obj::text(widget::log_box), "index", "end"});
   const long lines = std::strtol(end.c_str(), nullptr, 10) - 2;
-  const std::string status = session.call({Obj::text(window.status_lbl), "cget", "-text"});
+  const std::string status = session.call({Obj::text(widget::status_lbl), "cget", "-text"});
   report("lines_per_s", read_rate(rate_file));
   report("seconds", probes.seconds());
   report("latency_ms", probes.latency_ms());
@@ -156,19 +157,19 @@ int run_ours_listing(const char* argv0, const OursOptions& options) {
   RIRIV_IDO& window = session.window();
   set_env("BRELQUIN_BENCH_MODE", "listing");
   set_env("BRELQUIN_BENCH_LINES", std::to_string(options.count));
-  session.call({Obj::text(window.url_entry), "insert", "0", "http://127.0.0.1/bench"});
+  session.call({Obj::text(widget::url_entry), "insert", "0", "http://127.0.0.1/bench"});
 
   const auto start = Clock::now();
-  session.call({Obj::text(window.btn_get), "invoke"});
+  session.call({Obj::text(widget::btn_get), "invoke"});
   const bool finished = session.pump_until([&] { return session.job_finished(); });
   const std::chrono::duration<double> took = Clock::now() - start;
 
-  const std::string color = session.call({Obj::text(window.status_lbl), "cget", "-fg"});
-  const long rows = std::strtol(session.call({Obj::text(window.fmt_list), "size"}).c_str(), nullptr, 10);
+  const std::string color = session.call({Obj::text(widget::status_lbl), "cget", "-fg"});
+  const long rows = std::strtol(session.call({Obj::text(widget::fmt_list), "size"}).c_str(), nullptr, 10);
   report("listing_s", took.count());
   report("rows", static_cast<double>(rows));
   const bool ok = finished && color == COLOR_OK && rows == options.count &&
-                  static_cast<long>(window._fmt_rows.size()) == options.count;
+                  static_cast<long>(window.format_rows().size()) == options.count;
   report("ok", ok ? "1" : "0");
   if (!ok) std::fprintf(stderr, "bench: listing run failed: %ld rows\n", rows);
   return ok ? 0 : 1;

@@ -3,8 +3,8 @@
 #include "figures.h"
 #include "scratch_dir.h"
 
-#include "app/child_env.h"
-#include "jobs/child_process.h"
+#include "process/child_env.h"
+#include "process/child_process.h"
 #include "tk/interp.h"
 #include "tk/tk_app.h"
 

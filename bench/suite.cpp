@@ -3,8 +3,8 @@
 #include "figures.h"
 #include "results_table.h"
 
-#include "app/child_env.h"
-#include "jobs/child_process.h"
+#include "process/child_env.h"
+#include "process/child_process.h"
 
 #include <array>
 #include <cmath>

@@ -1,5 +1,7 @@
 #include "app/home_paths.h"
 
+#include "text/path_join.h"
+
 #include <pwd.h>
 #include <unistd.h>
 
@@ -38,15 +40,11 @@ std::string home_directory() {
   return "~";
 }
 
-std::string join(const std::string& dir, const std::string& name) {
-  return dir.ends_with('/') ? dir + name : dir + "/" + name;
-}
-
 }  // namespace
 
 HomePaths compute_home_paths() {
   std::string home = home_directory();
-  return HomePaths{home, join(home, "Desktop"), join(home, "Videos")};
+  return HomePaths{home, join_path(home, "Desktop"), join_path(home, "Videos")};
 }
 
 }  // namespace brelquin

@@ -3,7 +3,8 @@
 #include "app/color_font_guard.h"
 #include "app/home_paths.h"
 #include "app/tool_location.h"
-#include "jobs/stream_decoder.h"
+#include "process/stream_decoder.h"
+#include "text/failure_report.h"
 #include "tk/interp.h"
 #include "tk/tk_app.h"
 #include "window/riri_vido.h"
@@ -67,7 +68,7 @@ int run_app(const char* argv0) {
   try {
     interp = tk::create_tk_interp(APP_WMCLASS);
   } catch (const std::exception& error) {
-    std::fprintf(stderr, "brelquin: %s\n", error.what());
+    report_failure(describe(error));
     return 1;
   }
   set_first_icon(interp, icon_candidates());

@@ -1,7 +1,7 @@
 // Start-up: everything between process start and the running event loop.
 #pragma once
 
-#include "app/app_constants.h"
+#include "window/app_constants.h"
 
 #include <tcl.h>
 
@@ -9,6 +9,9 @@
 #include <vector>
 
 namespace brelquin {
+
+// The window manager class; Tk derives the instance name "tovaskel" from it.
+inline constexpr const char* APP_WMCLASS = "Tovaskel";
 
 // Tcl's standard output, then standard error channel, switched to UTF-8; the
 // first that cannot be switched (none attached) ends the step, silently.

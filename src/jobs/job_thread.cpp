@@ -1,28 +1,22 @@
-// Job threads: detached, never joined, and never allowed to take the
-// program down with them.
-#include "jobs/tool_job.h"
-#include "window/riri_vido.h"
+#include "jobs/job_thread.h"
 
-#include <cstdio>
+#include "text/failure_report.h"
+
 #include <exception>
 #include <thread>
 
 namespace brelquin {
 
-void RIRIV_IDO::_run_in_thread(std::function<void()> func) {
+void run_detached(std::function<void()> func) {
   std::thread([func = std::move(func)] {
     try {
       func();
     } catch (const std::exception& error) {
-      std::fprintf(stderr, "brelquin: a job ended unexpectedly: %s\n", error.what());
+      report_failure("a job ended unexpectedly: " + describe(error));
     } catch (...) {
-      std::fprintf(stderr, "brelquin: a job ended unexpectedly\n");
+      report_failure("a job ended unexpectedly");
     }
   }).detach();
-}
-
-JobContext RIRIV_IDO::job_context() {
-  return JobContext{pump_->channel(), constants_.YT_DLP, constants_.OUTPUT_ENCODING, this};
 }
 
 }  // namespace brelquin

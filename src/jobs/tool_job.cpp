@@ -1,9 +1,9 @@
 #include "jobs/tool_job.h"
 
-#include "app/child_env.h"
-#include "jobs/child_process.h"
-#include "jobs/line_reader.h"
-#include "window/riri_vido.h"
+#include "process/child_env.h"
+#include "process/child_process.h"
+#include "process/line_reader.h"
+#include "text/failure_report.h"
 
 #include <array>
 #include <stdexcept>
@@ -11,8 +11,8 @@
 namespace brelquin {
 namespace {
 
-// The window went away (it was closed): the job just ends.
-struct WindowGone {};
+// Nothing can be shown any more (the window closed): the job just ends.
+struct ReportGone {};
 
 // Output that could not be decoded; the child is still running.
 struct UndecodableOutput : std::runtime_error {
@@ -23,59 +23,62 @@ constexpr std::size_t READ_SIZE = 64 * 1024;  // one full pipe buffer
 
 class JobRun {
  public:
-  JobRun(const JobContext& context, ToolJob job) : context_(context), job_(std::move(job)) {
+  JobRun(const Tool& tool, ToolJob job, JobReport& report)
+      : tool_(tool), job_(std::move(job)), report_(report) {
     if (!job_.on_line)
-      job_.on_line = [](std::string line, UpdateBatch& batch) { batch.add_pane_line(std::move(line)); };
+      job_.on_line = [](std::string line, OutputBatch& batch) { batch.add_pane_line(std::move(line)); };
   }
+  JobRun(const JobRun&) = delete;
+  JobRun& operator=(const JobRun&) = delete;
+
+  // Whatever left run(), a failure to show an update included, the child
+  // must not stay blocked on a full pipe nor become a zombie.
+  ~JobRun() { drain_and_reap(); }
 
   void run() {
     try {
-      if (job_.first_line) log_line(*job_.first_line);
+      if (job_.first_line) show_line(*job_.first_line);
       int rc = -1;
       try {
         rc = stream_child();
-      } catch (const WindowGone&) {
+      } catch (const ReportGone&) {
         throw;
       } catch (const std::exception& error) {
-        rc = -1;
-        log_error_then_verdict(std::string("Error: ") + error.what(), rc);
+        show_error_then_verdict("Error: " + describe(error));
         return;
       }
       show_verdict(rc);
-      drain_and_reap();
-    } catch (const WindowGone&) {
-      drain_and_reap();
+    } catch (const ReportGone&) {
     }
   }
 
  private:
   // The verdict follows the "Error: " line even when that line could not be
   // shown; the failure to show it is then passed on to be reported.
-  void log_error_then_verdict(const std::string& line, int rc) {
+  void show_error_then_verdict(const std::string& line) {
     std::exception_ptr failure;
     try {
-      log_line(line);
-    } catch (const WindowGone&) {
+      show_line(line);
+    } catch (const ReportGone&) {
       throw;
     } catch (...) {
       failure = std::current_exception();
     }
-    show_verdict(rc);
-    drain_and_reap();
+    show_verdict(-1);
     if (failure) std::rethrow_exception(failure);
   }
 
-  void on_ui(const std::function<void()>& work) {
-    if (!context_.ui->run(work)) throw WindowGone{};
+  void show_line(const std::string& line) {
+    if (!report_.show_line(line)) throw ReportGone{};
   }
 
-  void log_line(const std::string& line) {
-    on_ui([&] { context_.window->_log_append_line(line); });
+  void show_verdict(int rc) {
+    if (!report_.show_verdict(rc, job_.verdict)) throw ReportGone{};
   }
 
   int stream_child() {
-    child_ = ChildProcess::spawn(context_.yt_dlp, job_.args, clean_subprocess_env());
-    LineReader reader(context_.encoding);
+    child_ = ChildProcess::spawn(tool_.path, job_.args, clean_subprocess_env());
+    LineReader reader(tool_.encoding);
     std::vector<std::string> lines;
     std::array<char, READ_SIZE> buffer;
     for (;;) {
@@ -88,7 +91,7 @@ class JobRun {
     }
     const int rc = child_->wait();
     child_.reset();
-    log_line("\n" + exit_status_line(rc));
+    show_line("\n" + exit_status_line(rc));
     return rc;
   }
 
@@ -96,23 +99,15 @@ class JobRun {
   // one widget call per run of pane lines or rows, one scroll.
   void hand_over(std::vector<std::string>& lines) {
     if (lines.empty()) return;
-    UpdateBatch batch;
+    OutputBatch batch;
     for (std::string& line : lines) job_.on_line(std::move(line), batch);
     if (batch.empty()) return;
-    batch.seal();
-    on_ui([&] { context_.window->_apply_batch(batch); });
+    if (!report_.show_batch(std::move(batch))) throw ReportGone{};
   }
 
-  void show_verdict(int rc) {
-    on_ui([&] {
-      const Verdict verdict = job_.verdict(*context_.window, rc);
-      context_.window->_stop_spinner(verdict.text, verdict.color);
-    });
-  }
-
-  // A child we stopped listening to must neither block on a full pipe nor
-  // stay a zombie: read its output unseen until it ends, then reap it.
-  void drain_and_reap() {
+  // Reads the output of a child we stopped listening to until it ends, then
+  // reaps it. Blocks as long as the child keeps its output open.
+  void drain_and_reap() noexcept {
     if (!child_) return;
     try {
       std::array<char, READ_SIZE> buffer;
@@ -120,19 +115,25 @@ class JobRun {
       }
     } catch (const std::exception&) {
     }
-    child_->wait();
+    try {
+      child_->wait();
+    } catch (const std::exception&) {
+    }
     child_.reset();
   }
 
-  const JobContext& context_;
+  const Tool& tool_;
   ToolJob job_;
-  std::optional<ChildProcess> child_;
+  JobReport& report_;
+  std::optional<ChildProcess> child_;  // set while a child may be unreaped
 };
 
 }  // namespace
 
 std::string exit_status_line(int rc) { return "[Exit code: " + std::to_string(rc) + "]"; }
 
-void run_tool_job(const JobContext& context, ToolJob job) { JobRun(context, std::move(job)).run(); }
+void run_tool_job(const Tool& tool, ToolJob job, JobReport& report) {
+  JobRun(tool, std::move(job), report).run();
+}
 
 }  // namespace brelquin

@@ -1,47 +1,36 @@
 // The skeleton every yt-dlp run shares: start the child, stream its merged
-// output line by line into the window, report its exit status and verdict.
-// run_tool_job runs on a job thread; every window update goes through the UI
-// channel and is applied before the job reads on.
+// output line by line to the job's report, show its exit status and verdict.
+// run_tool_job runs on a job thread and knows nothing of the window.
 #pragma once
 
-#include "tk/ui_channel.h"
-#include "window/update_batch.h"
+#include "jobs/job_report.h"
+#include "jobs/output_batch.h"
 
 #include <functional>
-#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace brelquin {
 
-class RIRIV_IDO;
-
-struct Verdict {
-  std::string text;
-  const char* color;
-};
-
-// What a job thread may know: copies made on the UI thread, plus the window,
-// which it touches only inside work handed to the UI channel.
-struct JobContext {
-  std::shared_ptr<tk::UiChannel> ui;
-  std::string yt_dlp;
-  std::string encoding;
-  RIRIV_IDO* window;
+// The yt-dlp every job runs, fixed at start-up.
+struct Tool {
+  std::string path;      // the executable (a bare name is looked up in the child's PATH)
+  std::string encoding;  // the encoding its output is decoded from
 };
 
 struct ToolJob {
   std::vector<std::string> args;          // after the executable
   std::optional<std::string> first_line;  // shown before the child starts
-  // Turns one line of output into window updates; by default a pane line.
-  std::function<void(std::string line, UpdateBatch& batch)> on_line;
-  // The verdict for exit status `rc`, worked out on the UI thread.
-  std::function<Verdict(const RIRIV_IDO& window, int rc)> verdict;
+  // Turns one line of output into updates; by default a pane line.
+  std::function<void(std::string line, OutputBatch& batch)> on_line;
+  VerdictRule verdict;
 };
 
-// Runs `job` to its end on the calling (job) thread.
-void run_tool_job(const JobContext& context, ToolJob job);
+// Runs `job` to its end on the calling (job) thread. The child is always
+// reaped before this returns or throws; a child whose output is no longer
+// shown is first read to its end unseen, so it never blocks on a full pipe.
+void run_tool_job(const Tool& tool, ToolJob job, JobReport& report);
 
 // "[Exit code: N]" for exit status `rc`.
 std::string exit_status_line(int rc);

@@ -1,7 +1,9 @@
 // Small Unicode helpers shared by the address extractor, the format-table
-// reader and the window: the program's own notion of white space, UTF-8
-// stepping, and the "safe text" fallback for texts the toolkit refuses.
+// reader and the window: the program's own notion of white space and the
+// "safe text" fallback for texts the toolkit refuses.
 #pragma once
+
+#include "text/utf8.h"
 
 #include <cstddef>
 #include <string>
@@ -14,19 +16,6 @@ namespace brelquin {
 // U+2000..U+200A, U+2028, U+2029, U+202F, U+205F, U+3000.
 // U+200B and U+FEFF are deliberately not white space.
 bool is_white_space(char32_t cp);
-
-// One decoded step through UTF-8 text. `length` is the number of bytes
-// consumed (at least 1); `valid` is false for a byte that does not start a
-// well-formed sequence (then `cp` is U+FFFD and `length` 1).
-struct Utf8Step {
-  char32_t cp;
-  std::size_t length;
-  bool valid;
-};
-Utf8Step utf8_step(std::string_view text, std::size_t pos);
-
-// Appends the UTF-8 form of `cp` to `out`.
-void append_utf8(std::string& out, char32_t cp);
 
 // Length in bytes of the white space at the start / end of `text`.
 std::size_t leading_white_space(std::string_view text);

@@ -14,41 +14,28 @@ int run_command(ClientData data, Tcl_Interp* interp, int objc, Tcl_Obj* const ob
     for (int i = 1; i < objc; ++i) args.emplace_back(objv[i]);
     (*command)(args);
     return TCL_OK;
-  } catch (const TclError& error) {
-    Tcl_SetObjResult(interp, Obj::text(error.what()).get());
   } catch (const std::exception& error) {
-    Tcl_SetObjResult(interp, Obj::text(error.what()).get());
+    Tcl_SetObjResult(interp, Obj::text(describe(error)).get());
   } catch (...) {
     Tcl_SetObjResult(interp, Tcl_NewStringObj("unknown C++ exception", -1));
   }
   return TCL_ERROR;
 }
 
-void delete_command(ClientData data) { delete static_cast<Command*>(data); }
+void free_command(ClientData data) { delete static_cast<Command*>(data); }
 
 }  // namespace
 
-Obj Interp::eval(int count, Tcl_Obj* const* objv) const {
-  if (Tcl_EvalObjv(interp_, count, objv, TCL_EVAL_GLOBAL) != TCL_OK)
+Obj Interp::call(std::span<const Obj> words) const {
+  std::vector<Tcl_Obj*> objv;
+  objv.reserve(words.size());
+  for (const Obj& word : words) objv.push_back(word.get());
+  if (Tcl_EvalObjv(interp_, static_cast<int>(objv.size()), objv.data(), TCL_EVAL_GLOBAL) != TCL_OK)
     throw TclError(Obj(Tcl_GetObjResult(interp_)).str());
   return Obj(Tcl_GetObjResult(interp_));
 }
 
-Obj Interp::call(std::initializer_list<Obj> words) const {
-  std::vector<Tcl_Obj*> objv;
-  objv.reserve(words.size());
-  for (const Obj& word : words) objv.push_back(word.get());
-  return eval(static_cast<int>(objv.size()), objv.data());
-}
-
-Obj Interp::call(const Words& words) const {
-  std::vector<Tcl_Obj*> objv;
-  objv.reserve(words.size());
-  for (const Obj& word : words) objv.push_back(word.get());
-  return eval(static_cast<int>(objv.size()), objv.data());
-}
-
-bool Interp::try_call(const Words& words) const {
+bool Interp::try_call(std::span<const Obj> words) const {
   try {
     call(words);
     return true;
@@ -61,8 +48,12 @@ std::string Interp::create_command(Command command) const {
   static std::atomic<unsigned> counter{0};
   const std::string name = "::brelquin::cmd" + std::to_string(++counter);
   Tcl_CreateObjCommand(interp_, name.c_str(), run_command, new Command(std::move(command)),
-                       delete_command);
+                       free_command);
   return name;
+}
+
+void Interp::delete_command(const std::string& name) const {
+  Tcl_DeleteCommand(interp_, name.c_str());
 }
 
 Obj Interp::get_var(const char* name) const {

@@ -3,20 +3,22 @@
 // of yt-dlp output, a path) is ever parsed as script. UI thread only.
 #pragma once
 
+#include "text/failure_report.h"
 #include "tk/obj.h"
 
 #include <functional>
 #include <initializer_list>
-#include <stdexcept>
+#include <span>
 #include <string>
 #include <vector>
 
 namespace brelquin::tk {
 
-// A Tcl command that returned TCL_ERROR; what() is the interpreter's result.
-class TclError : public std::runtime_error {
+// A Tcl command that returned TCL_ERROR; message() is the interpreter's
+// result as UTF-8.
+class TclError : public TextError {
  public:
-  using std::runtime_error::runtime_error;
+  using TextError::TextError;
 };
 
 using Words = std::vector<Obj>;
@@ -29,22 +31,28 @@ class Interp {
   Tcl_Interp* raw() const { return interp_; }
 
   // Runs one command; throws TclError when it fails.
-  Obj call(std::initializer_list<Obj> words) const;
-  Obj call(const Words& words) const;
+  Obj call(std::span<const Obj> words) const;
+  Obj call(std::initializer_list<Obj> words) const {
+    return call(std::span(words.begin(), words.size()));
+  }
   // Runs one command; returns false when it fails (the error is dropped).
-  bool try_call(const Words& words) const;
+  bool try_call(std::span<const Obj> words) const;
+  bool try_call(std::initializer_list<Obj> words) const {
+    return try_call(std::span(words.begin(), words.size()));
+  }
 
   // Registers `command` under a new unique name and returns the name. A C++
   // exception escaping it becomes a Tcl error, so the toolkit reports it like
   // any failing callback and the event loop goes on.
   std::string create_command(Command command) const;
+  // Removes a command made by create_command (and frees its C++ side).
+  void delete_command(const std::string& name) const;
 
   // Reads / writes a global Tcl variable.
   Obj get_var(const char* name) const;
   void set_var(const char* name, const Obj& value) const;
 
  private:
-  Obj eval(int count, Tcl_Obj* const* objv) const;
   Tcl_Interp* interp_;
 };
 

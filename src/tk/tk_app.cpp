@@ -1,9 +1,11 @@
 #include "tk/tk_app.h"
 
+#include "text/failure_report.h"
+#include "tk/interp.h"
+
 #include <tk.h>
 
 #include <cctype>
-#include <cstdio>
 #include <mutex>
 #include <stdexcept>
 
@@ -23,28 +25,22 @@ std::string instance_name(const std::string& class_name) {
 namespace {
 
 // Tk would show a dialog for a failing callback; this program reports such
-// failures on standard error and carries on.
+// failures on standard error and carries on. The report is the error's
+// stack trace when there is one, else its message.
 int report_error(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
-  std::string report = objc > 1 ? Tcl_GetString(objv[1]) : "unknown error";
+  std::string report = objc > 1 ? Obj(objv[1]).str() : "unknown error";
   if (objc > 2) {
-    Tcl_Obj* key = Tcl_NewStringObj("-errorinfo", -1);
+    const Obj key("-errorinfo");
     Tcl_Obj* info = nullptr;
-    Tcl_IncrRefCount(key);
-    if (Tcl_DictObjGet(interp, objv[2], key, &info) == TCL_OK && info) report = Tcl_GetString(info);
-    Tcl_DecrRefCount(key);
+    if (Tcl_DictObjGet(interp, objv[2], key.get(), &info) == TCL_OK && info) report = Obj(info).str();
   }
-  std::fprintf(stderr, "brelquin: %s\n", report.c_str());
-  std::fflush(stderr);
+  report_failure(report);
   return TCL_OK;
 }
 
 void report_background_errors_on_stderr(Tcl_Interp* interp) {
   Tcl_CreateObjCommand(interp, "::brelquin::report_error", report_error, nullptr, nullptr);
-  Tcl_Obj* words[] = {Tcl_NewStringObj("interp", -1), Tcl_NewStringObj("bgerror", -1),
-                      Tcl_NewStringObj("", -1), Tcl_NewStringObj("::brelquin::report_error", -1)};
-  for (Tcl_Obj* word : words) Tcl_IncrRefCount(word);
-  Tcl_EvalObjv(interp, 4, words, TCL_EVAL_GLOBAL);
-  for (Tcl_Obj* word : words) Tcl_DecrRefCount(word);
+  Interp(interp).try_call({"interp", "bgerror", "", "::brelquin::report_error"});
 }
 
 }  // namespace

@@ -8,12 +8,10 @@ namespace brelquin {
 
 using tk::Obj;
 
-std::string RIRIV_IDO::variable_value(const std::string& name) const {
-  return tk_.get_var(name.c_str()).str();
-}
+std::string RIRIV_IDO::variable_value(const char* name) const { return tk_.get_var(name).str(); }
 
 std::string RIRIV_IDO::target_folder() const {
-  return variable_value(save_dir) == "desktop" ? constants_.DESKTOP_DIR : constants_.VIDEOS_DIR;
+  return variable_value(tk_var::save_dir) == "desktop" ? constants_.DESKTOP_DIR : constants_.VIDEOS_DIR;
 }
 
 void RIRIV_IDO::update_footer() {
@@ -22,15 +20,15 @@ void RIRIV_IDO::update_footer() {
   // the way is not worth a message, and the download will say what failed.
   std::error_code ignored;
   std::filesystem::create_directories(folder, ignored);
-  tk_.call({Obj::text(footer_lbl), "configure", "-text",
+  tk_.call({widget::footer_lbl, "configure", "-text",
             Obj::text("Using binary: " + constants_.YT_DLP + "\nSaving downloads to: " + folder)});
 }
 
 void RIRIV_IDO::reset_all() {
-  tk_.call({Obj::text(url_entry), "delete", "0", "end"});
-  tk_.call({Obj::text(fmt_list), "delete", "0", "end"});
+  tk_.call({widget::url_entry, "delete", "0", "end"});
+  tk_.call({widget::fmt_list, "delete", "0", "end"});
   _fmt_rows.clear();
-  tk_.call({Obj::text(log_box), "delete", "1.0", "end"});
+  tk_.call({widget::log_box, "delete", "1.0", "end"});
   _stop_spinner("");
   update_footer();
 }

@@ -53,41 +53,39 @@ RIRIV_IDO::RIRIV_IDO(tk::Interp root_interp, AppConstants constants)
 
 RIRIV_IDO::~RIRIV_IDO() {
   cancel_spin_timer();
+  for (const std::string& name : commands_) tk_.delete_command(name);
   pump_.reset();
 }
 
-std::string RIRIV_IDO::command(std::function<void()> action) const {
-  return tk_.create_command([action = std::move(action)](const tk::Words&) { action(); });
+std::string RIRIV_IDO::command(std::function<void()> action) {
+  commands_.push_back(
+      tk_.create_command([action = std::move(action)](const tk::Words&) { action(); }));
+  return commands_.back();
 }
 
 void RIRIV_IDO::build_title_block() {
   tk_.call({"frame", ".title"});
   tk_.call({"pack", ".title", "-pady", pair(10, 4), "-fill", "x"});
-  title_lbl = ".title.title_lbl";
-  tk_.call({"label", Obj::text(title_lbl), "-text", "Brelquin for Linux", "-font", font(16, true),
+  tk_.call({"label", widget::title_lbl, "-text", "Brelquin for Linux", "-font", font(16, true),
             "-fg", "black", "-anchor", "center", "-justify", "center"});
-  tk_.call({"pack", Obj::text(title_lbl)});
-  subtitle_lbl = ".title.subtitle_lbl";
-  tk_.call({"label", Obj::text(subtitle_lbl), "-text", CREDIT_LINE, "-font", font(10, false),
+  tk_.call({"pack", widget::title_lbl});
+  tk_.call({"label", widget::subtitle_lbl, "-text", CREDIT_LINE, "-font", font(10, false),
             "-fg", "black", "-anchor", "center", "-justify", "center"});
-  tk_.call({"pack", Obj::text(subtitle_lbl)});
+  tk_.call({"pack", widget::subtitle_lbl});
 }
 
 void RIRIV_IDO::build_address_block() {
   tk_.call({"label", ".url_caption", "-text", "URL:"});
   tk_.call({"pack", ".url_caption", "-pady", pair(6, 0)});
-  url_entry = ".url_entry";
-  tk_.call({"entry", Obj::text(url_entry), "-width", "100"});
-  tk_.call({"pack", Obj::text(url_entry), "-padx", "8", "-pady", pair(0, 6), "-fill", "x"});
-  add_entry_context_menu(tk_, url_entry);
+  tk_.call({"entry", widget::url_entry, "-width", "100"});
+  tk_.call({"pack", widget::url_entry, "-padx", "8", "-pady", pair(0, 6), "-fill", "x"});
+  add_entry_context_menu(tk_, widget::url_entry);
 }
 
 void RIRIV_IDO::build_options_row() {
-  site_mode = "::brelquin::site_mode";
-  save_dir = "::brelquin::save_dir";
   tk_.call({"namespace", "eval", "::brelquin", ""});
-  tk_.set_var(site_mode.c_str(), "youtube");
-  tk_.set_var(save_dir.c_str(), "desktop");
+  tk_.set_var(tk_var::site_mode, "youtube");
+  tk_.set_var(tk_var::save_dir, "desktop");
 
   tk_.call({"frame", ".options"});
   tk_.call({"pack", ".options", "-pady", pair(0, 8), "-fill", "x"});
@@ -97,10 +95,10 @@ void RIRIV_IDO::build_options_row() {
   tk_.call({"label", ".options.mode.caption", "-text", "Mode:"});
   tk_.call({"pack", ".options.mode.caption", "-side", "left", "-padx", pair(0, 6)});
   tk_.call({"radiobutton", ".options.mode.youtube", "-text", "YouTube", "-variable",
-            Obj::text(site_mode), "-value", "youtube"});
+            tk_var::site_mode, "-value", "youtube"});
   tk_.call({"pack", ".options.mode.youtube", "-side", "left"});
   tk_.call({"radiobutton", ".options.mode.other", "-text", "Other (DailyMotion, Rumble, etc.)",
-            "-variable", Obj::text(site_mode), "-value", "other"});
+            "-variable", tk_var::site_mode, "-value", "other"});
   tk_.call({"pack", ".options.mode.other", "-side", "left", "-padx", pair(6, 0)});
 
   tk_.call({"label", ".options.bar1", "-text", " | "});
@@ -112,30 +110,28 @@ void RIRIV_IDO::build_options_row() {
   tk_.call({"label", ".options.save.caption", "-text", "Save to:"});
   tk_.call({"pack", ".options.save.caption", "-side", "left", "-padx", pair(0, 8)});
   tk_.call({"radiobutton", ".options.save.desktop", "-text", "Desktop", "-variable",
-            Obj::text(save_dir), "-value", "desktop", "-command", Obj::text(refresh_footer)});
+            tk_var::save_dir, "-value", "desktop", "-command", Obj::text(refresh_footer)});
   tk_.call({"pack", ".options.save.desktop", "-side", "left"});
   tk_.call({"radiobutton", ".options.save.videos", "-text", "Videos", "-variable",
-            Obj::text(save_dir), "-value", "videos", "-command", Obj::text(refresh_footer)});
+            tk_var::save_dir, "-value", "videos", "-command", Obj::text(refresh_footer)});
   tk_.call({"pack", ".options.save.videos", "-side", "left", "-padx", pair(6, 0)});
 
   tk_.call({"label", ".options.bar2", "-text", " | "});
   tk_.call({"pack", ".options.bar2", "-side", "left"});
 
-  force_english = "::brelquin::force_english";
-  tk_.set_var(force_english.c_str(), Obj(Tcl_NewBooleanObj(0)));
+  tk_.set_var(tk_var::force_english, Obj(Tcl_NewBooleanObj(0)));
   tk_.call({"checkbutton", ".options.force_english", "-text", "Force English Audio", "-variable",
-            Obj::text(force_english)});
+            tk_var::force_english});
   tk_.call({"pack", ".options.force_english", "-side", "left", "-padx", pair(8, 0)});
 }
 
 void RIRIV_IDO::build_upper_buttons() {
   tk_.call({"frame", ".upper_buttons"});
   tk_.call({"pack", ".upper_buttons", "-pady", pair(0, 6), "-anchor", "w"});
-  btn_get = ".upper_buttons.btn_get";
-  tk_.call(concat({"button", Obj::text(btn_get), "-text", "Get Formats", "-command",
+  tk_.call(concat({"button", widget::btn_get, "-text", "Get Formats", "-command",
                    Obj::text(command([this] { get_formats(); }))},
                   dark_button_options()));
-  tk_.call({"pack", Obj::text(btn_get), "-side", "left", "-padx", "6"});
+  tk_.call({"pack", widget::btn_get, "-side", "left", "-padx", "6"});
 }
 
 void RIRIV_IDO::build_format_list() {
@@ -144,39 +140,34 @@ void RIRIV_IDO::build_format_list() {
   tk_.call({"frame", ".formats"});
   tk_.call({"pack", ".formats", "-padx", "8", "-pady", pair(2, 8), "-fill", "both", "-expand",
             "0"});
-  fmt_scroll = ".formats.fmt_scroll";
-  fmt_list = ".formats.fmt_list";
-  tk_.call({"scrollbar", Obj::text(fmt_scroll), "-orient", "vertical"});
-  tk_.call({"pack", Obj::text(fmt_scroll), "-side", "right", "-fill", "y"});
-  tk_.call({"listbox", Obj::text(fmt_list), "-height", "10", "-selectmode", "single",
+  tk_.call({"scrollbar", widget::fmt_scroll, "-orient", "vertical"});
+  tk_.call({"pack", widget::fmt_scroll, "-side", "right", "-fill", "y"});
+  tk_.call({"listbox", widget::fmt_list, "-height", "10", "-selectmode", "single",
             "-activestyle", "dotbox", "-exportselection", "0"});
-  tk_.call({"pack", Obj::text(fmt_list), "-side", "left", "-fill", "both", "-expand", "1"});
-  tk_.call({Obj::text(fmt_list), "configure", "-yscrollcommand",
-            Obj::list({Obj::text(fmt_scroll), "set"})});
-  tk_.call({Obj::text(fmt_scroll), "configure", "-command",
-            Obj::list({Obj::text(fmt_list), "yview"})});
-  add_listbox_context_menu(tk_, fmt_list);
+  tk_.call({"pack", widget::fmt_list, "-side", "left", "-fill", "both", "-expand", "1"});
+  tk_.call({widget::fmt_list, "configure", "-yscrollcommand",
+            Obj::list({widget::fmt_scroll, "set"})});
+  tk_.call({widget::fmt_scroll, "configure", "-command",
+            Obj::list({widget::fmt_list, "yview"})});
+  add_listbox_context_menu(tk_, widget::fmt_list);
 }
 
 void RIRIV_IDO::build_lower_buttons() {
   tk_.call({"frame", ".lower_buttons"});
   tk_.call({"pack", ".lower_buttons", "-pady", pair(6, 6), "-anchor", "w"});
-  btn_download = ".lower_buttons.btn_download";
-  tk_.call(concat({"button", Obj::text(btn_download), "-text", "Download Selected", "-command",
+  tk_.call(concat({"button", widget::btn_download, "-text", "Download Selected", "-command",
                    Obj::text(command([this] { download_selected(); }))},
                   dark_button_options()));
-  btn_reset = ".lower_buttons.btn_reset";
-  tk_.call({"button", Obj::text(btn_reset), "-text", "Reset", "-command",
+  tk_.call({"button", widget::btn_reset, "-text", "Reset", "-command",
             Obj::text(command([this] { reset_all(); })), "-bg", "#d0e6ff", "-fg", "#0d47a1",
             "-activebackground", "#c2dbff", "-activeforeground", "#0d47a1", "-font",
             Obj::text(btn_bold), "-padx", "10", "-pady", "2"});
-  btn_update = ".lower_buttons.btn_update";
-  tk_.call({"button", Obj::text(btn_update), "-text", "Update yt-dlp", "-command",
+  tk_.call({"button", widget::btn_update, "-text", "Update yt-dlp", "-command",
             Obj::text(command([this] { update_ytdlp(); })), "-bg", "#b2fab4", "-fg", "#000000",
             "-activebackground", "#9ee69e", "-activeforeground", "#000000", "-padx", "10",
             "-pady", "2"});
-  for (const std::string& button : {btn_download, btn_reset, btn_update})
-    tk_.call({"pack", Obj::text(button), "-side", "left", "-padx", "6"});
+  for (const char* button : {widget::btn_download, widget::btn_reset, widget::btn_update})
+    tk_.call({"pack", button, "-side", "left", "-padx", "6"});
 }
 
 void RIRIV_IDO::build_output_pane() {
@@ -185,26 +176,24 @@ void RIRIV_IDO::build_output_pane() {
   tk_.call({"frame", ".output"});
   tk_.call({"pack", ".output", "-padx", "8", "-pady", pair(2, 6), "-fill", "both", "-expand",
             "1"});
-  log_box = ".output.log_box";
   tk_.call({"scrollbar", ".output.yscroll", "-orient", "vertical"});
   tk_.call({"pack", ".output.yscroll", "-side", "right", "-fill", "y"});
   tk_.call({"scrollbar", ".output.xscroll", "-orient", "horizontal"});
   tk_.call({"pack", ".output.xscroll", "-side", "bottom", "-fill", "x"});
-  tk_.call({"text", Obj::text(log_box), "-width", "130", "-height", "10", "-wrap", "none"});
-  tk_.call({"pack", Obj::text(log_box), "-fill", "both", "-expand", "1"});
-  tk_.call({Obj::text(log_box), "configure", "-yscrollcommand",
+  tk_.call({"text", widget::log_box, "-width", "130", "-height", "10", "-wrap", "none"});
+  tk_.call({"pack", widget::log_box, "-fill", "both", "-expand", "1"});
+  tk_.call({widget::log_box, "configure", "-yscrollcommand",
             Obj::list({".output.yscroll", "set"}), "-xscrollcommand",
             Obj::list({".output.xscroll", "set"})});
-  tk_.call({".output.yscroll", "configure", "-command", Obj::list({Obj::text(log_box), "yview"})});
-  tk_.call({".output.xscroll", "configure", "-command", Obj::list({Obj::text(log_box), "xview"})});
-  add_text_context_menu(tk_, log_box);
+  tk_.call({".output.yscroll", "configure", "-command", Obj::list({widget::log_box, "yview"})});
+  tk_.call({".output.xscroll", "configure", "-command", Obj::list({widget::log_box, "xview"})});
+  add_text_context_menu(tk_, widget::log_box);
 }
 
 void RIRIV_IDO::build_status_and_footer() {
-  status_lbl = ".status_lbl";
-  tk_.call({"label", Obj::text(status_lbl), "-text", "", "-font", font(11, true), "-fg",
+  tk_.call({"label", widget::status_lbl, "-text", "", "-font", font(11, true), "-fg",
             COLOR_INFO, "-anchor", "w", "-justify", "left"});
-  tk_.call({"pack", Obj::text(status_lbl), "-fill", "x", "-padx", "8", "-pady", pair(2, 6)});
+  tk_.call({"pack", widget::status_lbl, "-fill", "x", "-padx", "8", "-pady", pair(2, 6)});
   _spinner_running = false;
   _spinner_idx = 0;
   _spinner_base.clear();
@@ -212,14 +201,12 @@ void RIRIV_IDO::build_status_and_footer() {
   tk_.call({"frame", ".footer"});
   tk_.call({"pack", ".footer", "-side", "bottom", "-fill", "x", "-padx", "8", "-pady",
             pair(0, 8)});
-  footer_lbl = ".footer.footer_lbl";
-  tk_.call({"label", Obj::text(footer_lbl), "-text", "", "-font", font(10, false), "-fg", "gray",
+  tk_.call({"label", widget::footer_lbl, "-text", "", "-font", font(10, false), "-fg", "gray",
             "-anchor", "w", "-justify", "left"});
-  tk_.call({"pack", Obj::text(footer_lbl), "-fill", "x"});
-  footer_version = ".footer.footer_version";
-  tk_.call({"label", Obj::text(footer_version), "-text", "Version/Compatibility: Linux Mint 21/22",
+  tk_.call({"pack", widget::footer_lbl, "-fill", "x"});
+  tk_.call({"label", widget::footer_version, "-text", "Version/Compatibility: Linux Mint 21/22",
             "-font", font(10, false), "-fg", "#555555", "-anchor", "w", "-justify", "left"});
-  tk_.call({"pack", Obj::text(footer_version), "-fill", "x"});
+  tk_.call({"pack", widget::footer_version, "-fill", "x"});
 }
 
 }  // namespace brelquin

@@ -50,22 +50,22 @@ tk::Words insert_in_pieces(const Obj& box, std::string_view text) {
 }  // namespace
 
 void RIRIV_IDO::_log_append_line(std::string_view txt) {
-  const Obj box = Obj::text(log_box);
+  const Obj box(widget::log_box);
   insert_line_or_safe_form(tk_, box, txt);
   tk_.call({box, "see", "end"});
 }
 
-void RIRIV_IDO::_append_pane_group(const UpdateBatch::Group& group) {
+void RIRIV_IDO::_append_pane_group(const OutputBatch::Group& group, const std::string& tcl_text) {
   // All lines in one insert; should the toolkit refuse the lot, line by
   // line so only the refused ones fall back to their safe form.
-  const Obj box = Obj::text(log_box);
-  if (tk_.try_call(insert_in_pieces(box, group.joined_tcl))) return;
+  const Obj box(widget::log_box);
+  if (tk_.try_call(insert_in_pieces(box, tcl_text))) return;
   for (const std::string& text : group.texts) insert_line_or_safe_form(tk_, box, text);
 }
 
-void RIRIV_IDO::_append_row_group(const UpdateBatch::Group& group) {
+void RIRIV_IDO::_append_row_group(const OutputBatch::Group& group) {
   const std::size_t first = _fmt_rows.size();
-  tk::Words insert{Obj::text(fmt_list), "insert", "end"};
+  tk::Words insert{widget::fmt_list, "insert", "end"};
   insert.reserve(3 + group.texts.size());
   for (std::size_t i = 0; i < group.texts.size(); ++i) {
     _fmt_rows.push_back(FormatRow{group.ids[i], group.texts[i]});
@@ -80,7 +80,7 @@ void RIRIV_IDO::_append_row_group(const UpdateBatch::Group& group) {
 void RIRIV_IDO::_insert_row_with_fallback(const std::string& fmt_id, const std::string& line) {
   // The row keeps the line as read even when the list shows its safe form.
   _fmt_rows.push_back(FormatRow{fmt_id, line});
-  const Obj list = Obj::text(fmt_list);
+  const Obj list(widget::fmt_list);
   try {
     tk_.call({list, "insert", "end", Obj::text(line)});
   } catch (const tk::TclError&) {
@@ -88,17 +88,19 @@ void RIRIV_IDO::_insert_row_with_fallback(const std::string& fmt_id, const std::
   }
 }
 
-void RIRIV_IDO::_apply_batch(const UpdateBatch& batch) {
+void RIRIV_IDO::_apply_batch(const PreparedBatch& prepared) {
   bool pane_changed = false;
-  for (const UpdateBatch::Group& group : batch.groups()) {
-    if (group.kind == UpdateBatch::Kind::pane_line) {
-      _append_pane_group(group);
+  const std::vector<OutputBatch::Group>& groups = prepared.batch().groups();
+  for (std::size_t i = 0; i < groups.size(); ++i) {
+    const OutputBatch::Group& group = groups[i];
+    if (group.kind == OutputBatch::Kind::pane_line) {
+      _append_pane_group(group, prepared.pane_text(i));
       pane_changed = true;
     } else {
       _append_row_group(group);
     }
   }
-  if (pane_changed) tk_.call({Obj::text(log_box), "see", "end"});
+  if (pane_changed) tk_.call({widget::log_box, "see", "end"});
 }
 
 }  // namespace brelquin

@@ -1,15 +1,22 @@
-// RIRIV_IDO: the one window controller. It owns every widget (held by Tk
-// path name), the Tk variables behind the choices, the spinner state and the
-// format rows. Its public methods are the widgets' commands. Everything here
-// runs on the UI thread; jobs reach it only through the UI channel.
+// RIRIV_IDO: the one window controller. It builds every widget, holds the
+// spinner state and the format rows, and its public methods are the
+// widgets' commands. Everything here runs on the UI thread; a job's thread
+// reaches the window only through a WindowJobReport.
+//
+// The name breaks our CamelCase rule on purpose: the project has called the
+// window controller RIRIV_IDO from the start, and its issues, notes and
+// tests name it and its methods (get_formats, _run_download, _stop_spinner,
+// ...) that way, so one name serves everyone who reads about the window.
 #pragma once
 
-#include "app/app_constants.h"
 #include "jobs/format_row.h"
+#include "jobs/tool_job.h"
 #include "tk/interp.h"
 #include "tk/ui_channel.h"
+#include "window/app_constants.h"
+#include "window/prepared_batch.h"
 #include "window/status_colors.h"
-#include "window/update_batch.h"
+#include "window/widget_paths.h"
 
 #include <functional>
 #include <memory>
@@ -20,12 +27,14 @@
 
 namespace brelquin {
 
-struct JobContext;
+class WindowJobReport;
 
 class RIRIV_IDO {
  public:
   // Builds the whole window on Tk's main window of `root`.
   RIRIV_IDO(tk::Interp root, AppConstants constants);
+  // Deletes the Tcl commands it made, so widgets that outlive the controller
+  // call nothing of it, and refuses all further work from jobs.
   ~RIRIV_IDO();
   RIRIV_IDO(const RIRIV_IDO&) = delete;
   RIRIV_IDO& operator=(const RIRIV_IDO&) = delete;
@@ -43,40 +52,33 @@ class RIRIV_IDO {
                                     std::string_view site_mode,
                                     bool prefer_non_opus = true) const;
 
-  // Status line and spinner.
+  // The steps every command and job goes through to change the status line
+  // and the output pane; tests drive them directly, as a job does.
   void _set_status(std::string_view text, std::string_view color = COLOR_INFO);
   void _start_spinner(std::string_view base_text);
   void _spin_tick();
   void _stop_spinner(std::string_view final_text = "", std::string_view color = COLOR_INFO);
-
-  // Output pane: one line at the end, then the end scrolled into view.
+  // One line at the end of the output pane, then the end scrolled into view.
   void _log_append_line(std::string_view txt = "");
   // A job's batch: its pane lines and format rows, in order, then one scroll.
-  void _apply_batch(const UpdateBatch& batch);
+  void _apply_batch(const PreparedBatch& batch);
 
   // Starts `func` on a new detached thread.
   static void _run_in_thread(std::function<void()> func);
 
-  const tk::Interp& interp() const { return tk_; }
-  const AppConstants& constants() const { return constants_; }
   // The folder Save to currently selects.
   std::string target_folder() const;
+  const AppConstants& constants() const { return constants_; }
 
-  // Widgets, by Tk path name.
-  const std::string root = ".";
-  std::string title_lbl, subtitle_lbl, url_entry;
-  std::string btn_get, fmt_scroll, fmt_list;
-  std::string btn_download, btn_reset, btn_update;
-  std::string log_box, status_lbl, footer_lbl, footer_version;
-  // Tk variables (global variable names) and the buttons' bold font.
-  std::string site_mode, save_dir, force_english;
-  std::string btn_bold;
-
-  bool _spinner_running = false;
-  long _spinner_idx = 0;
-  std::string _spinner_base;
-
-  std::vector<FormatRow> _fmt_rows;  // one per fmt_list entry, same order
+  // What Tk cannot show of the window, for the verdict and for tests: the
+  // rows behind the format list (their format IDs appear nowhere on screen),
+  // and the spinner's state between two ticks.
+  const std::vector<FormatRow>& format_rows() const { return _fmt_rows; }
+  struct Spinner {
+    bool running;
+    long ticks;  // since the last start
+  };
+  Spinner spinner() const { return {_spinner_running, _spinner_idx}; }
 
  private:
   void build_title_block();
@@ -88,28 +90,38 @@ class RIRIV_IDO {
   void build_output_pane();
   void build_status_and_footer();
 
-  std::string command(std::function<void()> action) const;
-  std::string variable_value(const std::string& name) const;
+  // A Tcl command running `action`, deleted with the controller.
+  std::string command(std::function<void()> action);
+  std::string variable_value(const char* name) const;
   void warn_invalid_url() const;
-  void _append_pane_group(const UpdateBatch::Group& group);
-  void _append_row_group(const UpdateBatch::Group& group);
+  void _append_pane_group(const OutputBatch::Group& group, const std::string& tcl_text);
+  void _append_row_group(const OutputBatch::Group& group);
   void _insert_row_with_fallback(const std::string& fmt_id, const std::string& line);
   void cancel_spin_timer();
   static void on_spin_timer(ClientData data);
 
-  // What a job thread gets: copies of the values it needs and the channel.
-  JobContext job_context();
+  // What a job needs of the window: a report into it and yt-dlp.
+  WindowJobReport job_report();
+  Tool tool() const { return Tool{constants_.YT_DLP, constants_.OUTPUT_ENCODING}; }
   // The three jobs; each runs on its own job thread.
-  static void _run_get_formats(const JobContext& context, const std::string& url);
-  static void _run_download(const JobContext& context, const std::string& url,
+  static void _run_get_formats(WindowJobReport& report, const Tool& tool, const std::string& url);
+  static void _run_download(WindowJobReport& report, const Tool& tool, const std::string& url,
                             const std::string& fmt, const std::string& out_dir,
                             const std::string& out_tpl);
-  static void _run_update_ytdlp(const JobContext& context);
+  static void _run_update_ytdlp(WindowJobReport& report, const Tool& tool);
 
   tk::Interp tk_;
   AppConstants constants_;
   std::unique_ptr<tk::UiPump> pump_;
+  std::vector<std::string> commands_;  // every Tcl command made by command()
+  std::string btn_bold;                // the Reset button's font (a named font)
+
+  bool _spinner_running = false;
+  long _spinner_idx = 0;  // ticks since the last start; never wraps
+  std::string _spinner_base;
   Tcl_TimerToken spin_timer_ = nullptr;  // the one pending tick, if any
+
+  std::vector<FormatRow> _fmt_rows;  // one per fmt_list entry, same order
 };
 
 }  // namespace brelquin

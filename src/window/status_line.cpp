@@ -5,14 +5,12 @@
 
 #include "text/unicode.h"
 
-#include <cstdio>
-
 namespace brelquin {
 
 using tk::Obj;
 
 void RIRIV_IDO::_set_status(std::string_view text, std::string_view color) {
-  const Obj label = Obj::text(status_lbl);
+  const Obj label(widget::status_lbl);
   const Obj colour = Obj::text(color);
   try {
     tk_.call({label, "configure", "-text", Obj::text(text), "-fg", colour});

@@ -131,14 +131,14 @@ class HlsDownloadTest : public TkTest {
 
   // The list index of the first row whose line holds `text`.
   std::optional<int> row_holding(const std::string& text) const {
-    for (std::size_t i = 0; i < window->_fmt_rows.size(); ++i)
-      if (window->_fmt_rows[i].line.find(text) != std::string::npos) return static_cast<int>(i);
+    for (std::size_t i = 0; i < window->format_rows().size(); ++i)
+      if (window->format_rows()[i].line.find(text) != std::string::npos) return static_cast<int>(i);
     return std::nullopt;
   }
 
   void choose_row(int index) {
-    call({Obj::text(window->fmt_list), "selection", "clear", "0", "end"});
-    call({Obj::text(window->fmt_list), "selection", "set", Obj::number(index)});
+    call({Obj::text(widget::fmt_list), "selection", "clear", "0", "end"});
+    call({Obj::text(widget::fmt_list), "selection", "set", Obj::number(index)});
   }
 
   [[nodiscard]] bool press_and_wait(const std::string& button) {
@@ -156,15 +156,15 @@ TEST_F(HlsDownloadTest, ListsTheVariantsAndDownloadsTheChosenOnes) {
   ASSERT_EQ(window->target_folder(), desktop);
 
   // Get Formats, with the address inside a sentence.
-  call({Obj::text(window->url_entry), "insert", "0",
+  call({Obj::text(widget::url_entry), "insert", "0",
         Obj::text("Here it is: " + server_->url("master.m3u8") + ", enjoy")});
-  ASSERT_TRUE(press_and_wait(window->btn_get)) << pane_text();
+  ASSERT_TRUE(press_and_wait(widget::btn_get)) << pane_text();
   ASSERT_EQ(status_text(), "Formats loaded \u2014 4 option(s) found.") << pane_text();
   EXPECT_EQ(status_color(), COLOR_OK);
   ASSERT_EQ(list_items().size(), 4u);
   int audio_rows = 0;
   int video_rows = 0;
-  for (const FormatRow& row : window->_fmt_rows) {
+  for (const FormatRow& row : window->format_rows()) {
     if (row.fmt_id.starts_with("aud-")) ++audio_rows;
     if (row.line.find("video only") != std::string::npos) ++video_rows;
   }
@@ -176,12 +176,12 @@ TEST_F(HlsDownloadTest, ListsTheVariantsAndDownloadsTheChosenOnes) {
 
   // 720p with the English audio, to the desktop.
   choose_row(*row_720);
-  set_variable(window->force_english, "1");
-  set_variable(window->site_mode, "youtube");
-  ASSERT_TRUE(press_and_wait(window->btn_download)) << pane_text();
+  set_variable(tk_var::force_english, "1");
+  set_variable(tk_var::site_mode, "youtube");
+  ASSERT_TRUE(press_and_wait(widget::btn_download)) << pane_text();
   ASSERT_EQ(status_text(), "Download complete \u2014 saved to: " + desktop) << pane_text();
   EXPECT_EQ(status_color(), COLOR_OK);
-  EXPECT_EQ(pane_lines().front(), "Downloading with format: " + window->_fmt_rows[*row_720].fmt_id +
+  EXPECT_EQ(pane_lines().front(), "Downloading with format: " + window->format_rows()[*row_720].fmt_id +
                                       "+bestaudio[acodec!=?opus][language=en]");
   const std::vector<fs::path> saved = files_in(desktop);
   ASSERT_EQ(saved.size(), 1u);
@@ -196,12 +196,12 @@ TEST_F(HlsDownloadTest, ListsTheVariantsAndDownloadsTheChosenOnes) {
 
   // 360p as the bare format ID, to Videos.
   choose_row(*row_360);
-  set_variable(window->save_dir, "videos");
-  set_variable(window->site_mode, "other");
-  ASSERT_TRUE(press_and_wait(window->btn_download)) << pane_text();
+  set_variable(tk_var::save_dir, "videos");
+  set_variable(tk_var::site_mode, "other");
+  ASSERT_TRUE(press_and_wait(widget::btn_download)) << pane_text();
   EXPECT_EQ(pane_lines().front(),
-            "Downloading with format: " + window->_fmt_rows[*row_360].fmt_id);
-  EXPECT_EQ(window->_fmt_rows[*row_360].fmt_id.find('+'), std::string::npos);
+            "Downloading with format: " + window->format_rows()[*row_360].fmt_id);
+  EXPECT_EQ(window->format_rows()[*row_360].fmt_id.find('+'), std::string::npos);
   EXPECT_EQ(status_text(), "Download complete \u2014 saved to: " + videos) << pane_text();
   EXPECT_EQ(status_color(), COLOR_OK);
   const std::vector<fs::path> saved_to_videos = files_in(videos);

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "jobs/line_reader.h"
+#include "process/line_reader.h"
 #include "text/unicode.h"
 
 namespace {

@@ -48,7 +48,7 @@ class ContextMenuTest : public WindowTest {
 
   void fill_list(const std::vector<std::string>& rows) const {
     for (const std::string& row : rows)
-      call({Obj::text(window->fmt_list), "insert", "end", Obj::text(row)});
+      call({Obj::text(widget::fmt_list), "insert", "end", Obj::text(row)});
   }
 };
 
@@ -59,9 +59,9 @@ TEST_F(ContextMenuTest, EachMenuHasItsItemsAndBothButtonsPostIt) {
     std::string widget;
     std::vector<std::string> items;
   };
-  const Case cases[] = {{window->url_entry, edit_items},
-                        {window->log_box, edit_items},
-                        {window->fmt_list, {"command Copy Selected", "command Copy All"}}};
+  const Case cases[] = {{widget::url_entry, edit_items},
+                        {widget::log_box, edit_items},
+                        {widget::fmt_list, {"command Copy Selected", "command Copy All"}}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.widget);
     const std::string menu = menu_of(c.widget);
@@ -75,10 +75,10 @@ TEST_F(ContextMenuTest, EachMenuHasItsItemsAndBothButtonsPostIt) {
 }
 
 TEST_F(ContextMenuTest, EntrySelectAllSelectsEverythingWithTheCursorAtTheEnd) {
-  const Obj entry = Obj::text(window->url_entry);
+  const Obj entry = Obj::text(widget::url_entry);
   tk.call({entry, "insert", "0", "https://example.invalid/v"});
   tk.call({entry, "icursor", "3"});
-  invoke(window->url_entry, "Select All");
+  invoke(widget::url_entry, "Select All");
   EXPECT_EQ(call({entry, "selection", "present"}), "1");
   EXPECT_EQ(call({entry, "index", "sel.first"}), "0");
   EXPECT_EQ(call({entry, "index", "sel.last"}), "25");
@@ -86,13 +86,13 @@ TEST_F(ContextMenuTest, EntrySelectAllSelectsEverythingWithTheCursorAtTheEnd) {
 }
 
 TEST_F(ContextMenuTest, PaneSelectAllSelectsAllTextButTheFinalNewline) {
-  const Obj box = Obj::text(window->log_box);
-  invoke(window->log_box, "Select All");
+  const Obj box = Obj::text(widget::log_box);
+  invoke(widget::log_box, "Select All");
   EXPECT_EQ(call({box, "tag", "ranges", "sel"}), "");
 
   window->_log_append_line("first");
   window->_log_append_line("second");
-  invoke(window->log_box, "Select All");
+  invoke(widget::log_box, "Select All");
   EXPECT_EQ(call({box, "tag", "ranges", "sel"}), "1.0 3.0");
   EXPECT_EQ(call({box, "get", "sel.first", "sel.last"}), "first\nsecond\n");
 }
@@ -111,43 +111,43 @@ TEST_F(ContextMenuTest, ListCopyItems) {
       {"selected without a selection", {"a", "b", "c"}, nullptr, "Copy Selected", "untouched"},
       {"selected row", {"a", "b", "c"}, "1", "Copy Selected", "b"},
   };
-  const Obj list = Obj::text(window->fmt_list);
+  const Obj list = Obj::text(widget::fmt_list);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     call({list, "delete", "0", "end"});
     fill_list(c.rows);
     if (c.selected) call({list, "selection", "set", c.selected});
     put_on_clipboard("untouched");
-    invoke(window->fmt_list, c.item);
+    invoke(widget::fmt_list, c.item);
     EXPECT_EQ(clipboard(), c.clipboard);
   }
 }
 
 TEST_F(ContextMenuTest, EntryCutCopyPaste) {
-  const Obj entry = Obj::text(window->url_entry);
+  const Obj entry = Obj::text(widget::url_entry);
   tk.call({entry, "insert", "0", "hello world"});
   tk.call({entry, "selection", "range", "0", "5"});
-  invoke(window->url_entry, "Copy");
+  invoke(widget::url_entry, "Copy");
   EXPECT_EQ(clipboard(), "hello");
   EXPECT_EQ(call({entry, "get"}), "hello world");
 
   tk.call({entry, "delete", "0", "end"});
-  invoke(window->url_entry, "Paste");
+  invoke(widget::url_entry, "Paste");
   EXPECT_EQ(call({entry, "get"}), "hello");
 
   tk.call({entry, "insert", "end", " world"});
   tk.call({entry, "selection", "range", "5", "end"});
-  invoke(window->url_entry, "Cut");
+  invoke(widget::url_entry, "Cut");
   EXPECT_EQ(call({entry, "get"}), "hello");
   EXPECT_EQ(clipboard(), " world");
 }
 
 TEST_F(ContextMenuTest, ClickPostsTheMenuWithoutGrabOrSelection) {
-  const Obj list = Obj::text(window->fmt_list);
+  const Obj list = Obj::text(widget::fmt_list);
   fill_list({"18  mp4 640x360", "22  mp4 1280x720", "137 mp4 1920x1080"});
   call({list, "selection", "set", "2"});
   eval("update");
-  for (const std::string& widget : {window->url_entry, window->log_box, window->fmt_list}) {
+  for (const std::string& widget : {widget::url_entry, widget::log_box, widget::fmt_list}) {
     for (const char* button : {"<Button-3>", "<Button-2>"}) {
       SCOPED_TRACE(widget + " " + button);
       const Obj menu = Obj::text(menu_of(widget));

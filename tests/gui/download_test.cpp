@@ -36,10 +36,10 @@ class DownloadTest : public FakeToolTest {
     fake->set_output(DOWNLOAD_OUTPUT);
   }
 
-  void select_row(int index) { call({tk::Obj::text(window->fmt_list), "selection", "set",
+  void select_row(int index) { call({tk::Obj::text(widget::fmt_list), "selection", "set",
                                      tk::Obj::number(index)}); }
   Lines selection() const {
-    return list_elements(tk.call({tk::Obj::text(window->fmt_list), "curselection"}));
+    return list_elements(tk.call({tk::Obj::text(widget::fmt_list), "curselection"}));
   }
   std::string desktop() const { return home->path() + "/Desktop"; }
   std::string videos() const { return home->path() + "/Videos"; }
@@ -48,9 +48,9 @@ class DownloadTest : public FakeToolTest {
 TEST_F(DownloadTest, DownloadsTheChosenRowWithEnglishAudioToTheDesktop) {
   const auto rows_before = rows();
   select_row(1);
-  set_variable(window->site_mode, "youtube");
-  set_variable(window->force_english, "1");
-  press(window->btn_download);
+  set_variable(tk_var::site_mode, "youtube");
+  set_variable(tk_var::force_english, "1");
+  press(widget::btn_download);
   EXPECT_EQ(pane_text(), "");
   EXPECT_EQ(status_text(), "Downloading\u2026 |");
 
@@ -72,7 +72,7 @@ TEST_F(DownloadTest, DownloadsTheChosenRowWithEnglishAudioToTheDesktop) {
 TEST_F(DownloadTest, FailedDownloadEndsRed) {
   fake->set_output("ERROR: no space left\n", 1);
   set_address(ADDRESS);
-  ASSERT_TRUE(press_and_wait(window->btn_download)) << pane_text();
+  ASSERT_TRUE(press_and_wait(widget::btn_download)) << pane_text();
   EXPECT_EQ(pane_lines(), (Lines{"Downloading with format: best", "ERROR: no space left", "",
                                  "[Exit code: 1]"}));
   EXPECT_EQ(status_text(), "Download failed \u2014 see output above.");
@@ -100,18 +100,18 @@ class DownloadChoiceTest : public DownloadTest, public ::testing::WithParamInter
 TEST_P(DownloadChoiceTest, BuildsSelectorAndTemplateFromTheChoices) {
   const ChoiceCase& c = GetParam();
   if (c.selected == SAFE_FORM_ENTRY) {
-    call({tk::Obj::text(window->fmt_list), "insert", "end", "140 m4a   audio only |  ?"});
+    call({tk::Obj::text(widget::fmt_list), "insert", "end", "140 m4a   audio only |  ?"});
     select_row(3);
   } else if (c.selected) {
     select_row(*c.selected);
   }
-  set_variable(window->site_mode, c.mode);
-  set_variable(window->force_english, c.force_english ? "1" : "0");
-  set_variable(window->save_dir, c.save_to);
+  set_variable(tk_var::site_mode, c.mode);
+  set_variable(tk_var::force_english, c.force_english ? "1" : "0");
+  set_variable(tk_var::save_dir, c.save_to);
   const std::string folder = std::string(c.save_to) == "videos" ? videos() : desktop();
   const bool existed = std::filesystem::exists(folder);
 
-  ASSERT_TRUE(press_and_wait(window->btn_download)) << pane_text();
+  ASSERT_TRUE(press_and_wait(widget::btn_download)) << pane_text();
   EXPECT_EQ(fake->last_args(),
             (Lines{"-f", c.selector, "-o", folder + "/%(title)s.%(ext)s", ADDRESS}));
   EXPECT_EQ(pane_lines().front(), std::string("Downloading with format: ") + c.selector);
@@ -149,9 +149,9 @@ TEST_F(DownloadTest, AddressAndSelectorReachTheToolByteForByte) {
   ASSERT_EQ(rows()[0].first, id);
   fake->set_output(DOWNLOAD_OUTPUT);
   select_row(0);
-  set_variable(window->site_mode, "other");
+  set_variable(tk_var::site_mode, "other");
 
-  ASSERT_TRUE(press_and_wait(window->btn_download)) << pane_text();
+  ASSERT_TRUE(press_and_wait(widget::btn_download)) << pane_text();
   EXPECT_EQ(fake->last_args(),
             (Lines{"-f", id, "-o", desktop() + "/%(title)s.%(ext)s", address}));
   EXPECT_EQ(pane_lines().front(), "Downloading with format: " + id);
@@ -164,7 +164,7 @@ TEST_F(DownloadTest, AddressAndSelectorReachTheToolByteForByte) {
 TEST_F(DownloadTest, TextWithoutAddressWarnsAndChangesNothing) {
   select_row(1);
   const WindowState before = state();
-  ASSERT_NO_FATAL_FAILURE(expect_invalid_url_warning(window->btn_download));
+  ASSERT_NO_FATAL_FAILURE(expect_invalid_url_warning(widget::btn_download));
   EXPECT_EQ(state(), before);
   EXPECT_EQ(selection(), Lines{"1"});
   EXPECT_FALSE(fake->last_args());

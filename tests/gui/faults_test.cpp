@@ -49,12 +49,12 @@ class ToolGoneBetweenRuns : public FaultTest, public ::testing::WithParamInterfa
 TEST_P(ToolGoneBetweenRuns, SecondRunShowsTheErrorAndEndsRed) {
   make_window_with_fake("echo first run\n");
   const std::string path = window->constants().YT_DLP;
-  ASSERT_TRUE(run(window->btn_update));
+  ASSERT_TRUE(run(widget::btn_update));
   ASSERT_EQ(pane_lines(), (Lines{"first run", "", "[Exit code: 0]"}));
   ASSERT_EQ(status_color(), COLOR_OK);
 
   GetParam().take_away(path);
-  ASSERT_TRUE(run(window->btn_update));
+  ASSERT_TRUE(run(widget::btn_update));
   EXPECT_EQ(pane_lines(), Lines{"Error: " + std::string(GetParam().error) + ": '" + path + "'"});
   EXPECT_EQ(status_text(), UPDATE_FAILED);
   EXPECT_EQ(status_color(), COLOR_ERROR);
@@ -84,11 +84,11 @@ class OutputAndChildEndApart : public FaultTest, public ::testing::WithParamInte
 TEST_P(OutputAndChildEndApart, VerdictWaitsForBothAndCarriesTheStatus) {
   make_window_with_fake(GetParam().script);
   const auto started = Clock::now();
-  press(window->btn_update);
+  press(widget::btn_update);
   ASSERT_TRUE(pump_until([&] { return pane_text() == "before\n"; }, 5s)) << pane_text();
   pump_for(800ms);
   EXPECT_FALSE(job_finished()) << status_text();
-  EXPECT_TRUE(window->_spinner_running);
+  EXPECT_TRUE(window->spinner().running);
 
   ASSERT_TRUE(pump_until([&] { return job_finished(); }, 10s));
   EXPECT_GE(Clock::now() - started, 1400ms);
@@ -136,8 +136,8 @@ TEST_P(UnusableTargetFolder, DownloadRunsAndFailsWithTheToolsOwnError) {
   testing::internal::CaptureStderr();
   make_window(constants_for(home->file(GetParam().home), fake));
   EXPECT_EQ(footer_text(), "Using binary: " + fake + "\nSaving downloads to: " + desktop);
-  call({tk::Obj::text(window->url_entry), "insert", "0", "https://example.com/watch?v=abc"});
-  ASSERT_TRUE(run(window->btn_download)) << pane_text();
+  call({tk::Obj::text(widget::url_entry), "insert", "0", "https://example.com/watch?v=abc"});
+  ASSERT_TRUE(run(widget::btn_download)) << pane_text();
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 
   EXPECT_EQ(pane_lines(), (Lines{"Downloading with format: best",

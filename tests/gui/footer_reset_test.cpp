@@ -41,38 +41,37 @@ TEST_F(FooterTest, NamesTheToolAndTheChosenFolderAndMakesIt) {
 }
 
 TEST_F(FooterTest, ResetEmptiesTheWindowButKeepsTheChoices) {
-  const Obj entry = Obj::text(window->url_entry);
+  const Obj entry = Obj::text(widget::url_entry);
   tk.call({entry, "insert", "0", "https://example.invalid/watch?v=1"});
-  UpdateBatch batch;
+  OutputBatch batch;
   batch.add_pane_line("[info] Available formats");
   batch.add_row("18", "18  mp4 640x360");
   batch.add_row("22", "22  mp4 1280x720");
-  batch.seal();
-  window->_apply_batch(batch);
+  window->_apply_batch(PreparedBatch(std::move(batch)));
   window->_log_append_line("more output");
   choose("videos");
   call({Obj::text(find_widget("Radiobutton", "-value", "other")), "invoke"});
-  call({Obj::text(find_widget("Checkbutton", "-variable", window->force_english)), "invoke"});
+  call({Obj::text(find_widget("Checkbutton", "-variable", tk_var::force_english)), "invoke"});
   window->_start_spinner("Updating yt-dlp\u2026");
   pump_for(300ms);
   ASSERT_EQ(list_items().size(), 2u);
-  ASSERT_EQ(window->_fmt_rows.size(), 2u);
+  ASSERT_EQ(window->format_rows().size(), 2u);
   ASSERT_NE(pane_text(), "");
 
-  press(window->btn_reset);
+  press(widget::btn_reset);
   const std::string last_status = status_text();
 
   EXPECT_EQ(call({entry, "get"}), "");
   EXPECT_TRUE(list_items().empty());
-  EXPECT_TRUE(window->_fmt_rows.empty());
+  EXPECT_TRUE(window->format_rows().empty());
   EXPECT_EQ(pane_text(), "");
-  EXPECT_FALSE(window->_spinner_running);
+  EXPECT_FALSE(window->spinner().running);
   EXPECT_TRUE(last_status.starts_with("Updating yt-dlp\u2026 ")) << last_status;
   pump_for(500ms);
   EXPECT_EQ(status_text(), last_status);
-  EXPECT_EQ(variable(window->save_dir), "videos");
-  EXPECT_EQ(variable(window->site_mode), "other");
-  EXPECT_EQ(variable(window->force_english), "1");
+  EXPECT_EQ(variable(tk_var::save_dir), "videos");
+  EXPECT_EQ(variable(tk_var::site_mode), "other");
+  EXPECT_EQ(variable(tk_var::force_english), "1");
   EXPECT_EQ(footer_text(), footer_for(window->constants(), home->path() + "/Videos"));
 }
 

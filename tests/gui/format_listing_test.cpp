@@ -38,7 +38,7 @@ TEST_F(FormatListingTest, RunsTheListingAndSplitsItsOutputBetweenPaneAndList) {
   open_window();
   fake->set_output(listing_around(std::string(ROW_140) + "\n" + ROW_137 + "\n" + ROW_HLS + "\n"));
   set_address(PASTED);
-  press(window->btn_get);
+  press(widget::btn_get);
 
   // Before the child's first line can arrive.
   EXPECT_EQ(pane_lines(), (Lines{"Running:", command_line()}));
@@ -78,7 +78,7 @@ TEST_P(FormatListingVerdictTest, CountsRowsAndJudgesTheExitStatus) {
   const VerdictCase& c = GetParam();
   fake->set_output(c.output, c.exit_status);
   set_address(PASTED);
-  ASSERT_TRUE(press_and_wait(window->btn_get)) << pane_text();
+  ASSERT_TRUE(press_and_wait(widget::btn_get)) << pane_text();
   EXPECT_EQ(rows(), c.rows);
   Lines shown;
   for (const auto& row : c.rows) shown.push_back(row.second);
@@ -111,7 +111,7 @@ TEST_F(FormatListingTest, SecondListingFirstEmptiesListRowsAndPane) {
 
   fake->set_output(listing_around(std::string(ROW_HLS) + "\n"));
   set_address("and now https://example.com/watch?v=abc");
-  press(window->btn_get);
+  press(widget::btn_get);
   EXPECT_EQ(list_items(), Lines{});
   EXPECT_EQ(rows(), Rows{});
   EXPECT_EQ(pane_lines(), (Lines{"Running:", command_line()}));
@@ -127,7 +127,7 @@ TEST_F(FormatListingTest, TextWithoutAddressWarnsAndChangesNothing) {
   load_formats(PASTED, listing_around(std::string(ROW_140) + "\n"));
   const WindowState before = state();
   ASSERT_FALSE(before.list.empty());
-  ASSERT_NO_FATAL_FAILURE(expect_invalid_url_warning(window->btn_get));
+  ASSERT_NO_FATAL_FAILURE(expect_invalid_url_warning(widget::btn_get));
   EXPECT_EQ(state(), before);
   EXPECT_FALSE(fake->last_args());
   EXPECT_EQ(address(), "no address here");
@@ -141,14 +141,14 @@ TEST_F(FormatListingTest, TextWithoutAddressWarnsAndChangesNothing) {
 // without an entry in the list.
 TEST_F(FormatListingTest, RowRefusedAlsoInItsSafeFormStopsTheJob) {
   open_window("ISO-8859-1");
-  call({"rename", tk::Obj::text(window->fmt_list), "::real_fmt_list"});
-  call({"proc", tk::Obj::text(window->fmt_list), "args",
+  call({"rename", tk::Obj::text(widget::fmt_list), "::real_fmt_list"});
+  call({"proc", tk::Obj::text(widget::fmt_list), "args",
         "if {[string first \\u00ff $args] >= 0} { error {refused by the test} }\n"
         "tailcall ::real_fmt_list {*}$args"});
   fake->set_output(listing_around(std::string(ROW_140) + "\n" + "251 webm caf\xff\n" + ROW_137 +
                                   "\n"));
   set_address(PASTED);
-  ASSERT_TRUE(press_and_wait(window->btn_get)) << pane_text();
+  ASSERT_TRUE(press_and_wait(widget::btn_get)) << pane_text();
 
   EXPECT_EQ(list_items(), Lines{ROW_140});
   EXPECT_EQ(rows(), (Rows{{"140", ROW_140}, {"251", "251 webm caf\u00ff"}}));

@@ -18,13 +18,13 @@ class HostileTextTest : public TkTest {
  protected:
   void run_update_with(const std::string& script) {
     make_window_with_fake(script);
-    press(window->btn_update);
+    press(widget::btn_update);
     ASSERT_TRUE(pump_until([&] { return job_finished(); })) << "no verdict";
   }
   // The number of characters Tcl holds in pane line `line` (1-based).
   long tcl_chars_in_line(int line) const {
     const std::string index = std::to_string(line);
-    return std::stol(call({Obj::text(window->log_box), "count", "-chars", Obj::text(index + ".0"),
+    return std::stol(call({Obj::text(widget::log_box), "count", "-chars", Obj::text(index + ".0"),
                            Obj::text(index + ".end")}));
   }
 };
@@ -78,14 +78,14 @@ TEST_F(HostileTextTest, FormatRowHoldingANulCanBeChosen) {
                          "  printf '[info] Available formats for abc:\\nID  EXT\\n"
                          "f1 mp4 a\\000b\\nf2 mp4 plain\\n'\n"
                          "else\n  " + record_args_to(args) + "fi\n")));
-  call({Obj::text(window->url_entry), "insert", "0", "https://example.com/watch?v=abc"});
-  press(window->btn_get);
+  call({Obj::text(widget::url_entry), "insert", "0", "https://example.com/watch?v=abc"});
+  press(widget::btn_get);
   ASSERT_TRUE(pump_until([&] { return job_finished(); })) << pane_text();
-  ASSERT_EQ(window->_fmt_rows.size(), 2u) << pane_text();
-  EXPECT_EQ(window->_fmt_rows[0].line, std::string("f1 mp4 a\0b", 10));
+  ASSERT_EQ(window->format_rows().size(), 2u) << pane_text();
+  EXPECT_EQ(window->format_rows()[0].line, std::string("f1 mp4 a\0b", 10));
 
-  call({Obj::text(window->fmt_list), "selection", "set", "0"});
-  press(window->btn_download);
+  call({Obj::text(widget::fmt_list), "selection", "set", "0"});
+  press(widget::btn_download);
   ASSERT_TRUE(pump_until([&] { return job_finished(); })) << pane_text();
   const Lines recorded = recorded_args(args);
   ASSERT_EQ(recorded.size(), 5u) << pane_text();
@@ -112,7 +112,7 @@ TEST_P(LongLineThroughAJob, ArrivesAsOnePaneLineOfExactLength) {
   for (long i = 0; i < GetParam().repeats; ++i) expected += GetParam().unit;
   ASSERT_GE(expected.size(), 1u << 20);
 
-  EXPECT_EQ(call({Obj::text(window->log_box), "count", "-lines", "1.0", "end-1c"}), "3");
+  EXPECT_EQ(call({Obj::text(widget::log_box), "count", "-lines", "1.0", "end-1c"}), "3");
   const Lines lines = pane_lines();
   ASSERT_EQ(lines.size(), 3u);
   EXPECT_EQ(lines[0].size(), expected.size());

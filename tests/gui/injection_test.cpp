@@ -79,8 +79,8 @@ class InjectionTest : public TkTest {
     return pump_until([&] { return job_finished(); });
   }
   void set_address(const std::string& text) {
-    call({tk::Obj::text(window->url_entry), "delete", "0", "end"});
-    call({tk::Obj::text(window->url_entry), "insert", "0", tk::Obj::text(text)});
+    call({tk::Obj::text(widget::url_entry), "delete", "0", "end"});
+    call({tk::Obj::text(widget::url_entry), "insert", "0", tk::Obj::text(text)});
   }
   void expect_nothing_evaluated() { EXPECT_EQ(call({"info", "exists", "::evaluated"}), "0"); }
   std::string footer_for(const std::string& yt_dlp, const std::string& folder) const {
@@ -99,7 +99,7 @@ TEST_F(InjectionTest, OutputLinesReachThePaneVerbatim) {
   const std::string data = home->write_file("output", output);
   make_window(constants_for(home->path(), home->write_script("bin/yt-dlp", "cat " + sh_quote(data))));
 
-  ASSERT_TRUE(run(window->btn_update)) << pane_text();
+  ASSERT_TRUE(run(widget::btn_update)) << pane_text();
   expected.insert(expected.end(), EXIT_0_TAIL.begin(), EXIT_0_TAIL.end());
   EXPECT_EQ(pane_lines(), expected);
   EXPECT_EQ(status_color(), COLOR_OK);
@@ -127,10 +127,10 @@ TEST_F(InjectionTest, FormatRowsReachTheListAndTheRowsVerbatim) {
   make_window(constants_for(home->path(), home->write_script("bin/yt-dlp", "cat " + sh_quote(data))));
   set_address(ADDRESS);
 
-  ASSERT_TRUE(run(window->btn_get)) << pane_text();
+  ASSERT_TRUE(run(widget::btn_get)) << pane_text();
   EXPECT_EQ(list_items(), lines);
   std::vector<std::pair<std::string, std::string>> rows;
-  for (const FormatRow& row : window->_fmt_rows) rows.emplace_back(row.fmt_id, row.line);
+  for (const FormatRow& row : window->format_rows()) rows.emplace_back(row.fmt_id, row.line);
   EXPECT_EQ(rows, expected_rows);
   EXPECT_EQ(status_text(),
             "Formats loaded \u2014 " + std::to_string(lines.size()) + " option(s) found.");
@@ -154,7 +154,7 @@ TEST_F(InjectionTest, AddressReachesTheArgumentsAndTheRunningLineVerbatim) {
     std::filesystem::remove(args);
     set_address(address);
 
-    ASSERT_TRUE(run(window->btn_get)) << pane_text();
+    ASSERT_TRUE(run(widget::btn_get)) << pane_text();
     EXPECT_EQ(recorded_args(args), (Lines{"--no-color", "-F", address}));
     const Lines lines = pane_lines();
     ASSERT_GE(lines.size(), 2u) << pane_text();
@@ -180,7 +180,7 @@ TEST_P(HomeInjection, FooterFolderAndOutputTemplateCarryTheHomeVerbatim) {
   EXPECT_EQ(footer_text(), footer_for(fake, desktop));
   EXPECT_TRUE(std::filesystem::is_directory(desktop));
   set_address(ADDRESS);
-  ASSERT_TRUE(run(window->btn_download)) << pane_text();
+  ASSERT_TRUE(run(widget::btn_download)) << pane_text();
   EXPECT_EQ(recorded_args(args),
             (Lines{"-f", "best", "-o", desktop + "/%(title)s.%(ext)s", ADDRESS}));
   EXPECT_EQ(status_text(), "Download complete \u2014 saved to: " + desktop);
@@ -201,7 +201,7 @@ TEST_P(ToolPathInjection, FooterAndRunningLineShowThePathAndTheJobRunsIt) {
 
   EXPECT_EQ(footer_text(), footer_for(fake, home->path() + "/Desktop"));
   set_address(ADDRESS);
-  ASSERT_TRUE(run(window->btn_get)) << pane_text();
+  ASSERT_TRUE(run(widget::btn_get)) << pane_text();
   EXPECT_EQ(pane_text(), "Running:\n " + fake + " --no-color -F \"" + ADDRESS + "\"\nran as " +
                              fake + "\n\n[Exit code: 0]\n");
   EXPECT_EQ(status_text(), "No formats found \u2014 see output above.");

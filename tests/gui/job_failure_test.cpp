@@ -9,6 +9,8 @@
 namespace brelquin {
 namespace {
 
+using namespace std::string_literals;
+
 // Whatever happens in the test, the fake does not outlive it.
 class KillAtEnd {
  public:
@@ -126,6 +128,49 @@ INSTANTIATE_TEST_SUITE_P(
                     "printf 'ok\\n'\nsleep 0.2\nprintf '\\377'\nprintf 'after\\nmore\\n'\n"},
         BadByteCase{"BadByteInTheSameWrite", "printf 'ok\\n\\377after\\nmore\\n'\n"}),
     [](const ::testing::TestParamInfo<BadByteCase>& info) { return std::string(info.param.name); });
+
+// The status line refuses the verdict colours with `message`, so showing a
+// job's verdict fails; the spinner's blue frames still show.
+void refuse_verdicts(const tk::Interp& tk, const std::string& status_lbl,
+                     const std::string& message) {
+  tk.set_var("::refusal", tk::Obj::text(message));
+  tk.call({"rename", tk::Obj::text(status_lbl), "::refusing_status_lbl"});
+  tk.call({"proc", tk::Obj::text(status_lbl), "args",
+           "if {[lsearch -exact $args #c62828] >= 0 || [lsearch -exact $args #2e7d32] >= 0} {\n"
+           "  error $::refusal\n"
+           "}\n"
+           "uplevel 1 [list ::refusing_status_lbl {*}$args]"});
+}
+
+TEST_F(JobTest, ChildIsReapedWhenTheVerdictCannotBeShown) {
+  make_window_running(std::string(WRITE_PID) + "printf 'ok\\n\\377'\nsleep 1\n");
+  refuse_verdicts(tk, widget::status_lbl, "no verdict today");
+  testing::internal::CaptureStderr();
+  press(widget::btn_update);
+  const pid_t fake = wait_for_pid_note();
+  ASSERT_GT(fake, 0);
+  KillAtEnd cleanup(fake);
+  const bool reaped = pump_until([&] { return !process_state(fake); }, std::chrono::seconds(10));
+  const std::string reported = testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(reaped) << "fake " << fake << " is in state " << process_state(fake).value_or('?');
+  expect_ok_then_decode_error(pane_lines());
+  EXPECT_NE(reported.find("no verdict today"), std::string::npos) << reported;
+}
+
+TEST_F(JobTest, AJobFailureReachesStandardErrorAsUtf8) {
+  make_window_running("exit 3\n");
+  const std::string message = "refused \xF0\x9F\x98\x80 and \0 after the NUL"s;
+  refuse_verdicts(tk, widget::status_lbl, message);
+  testing::internal::CaptureStderr();
+  press(widget::btn_update);
+  const bool exited = pump_until([&] { return any_line_contains(pane_lines(), "[Exit code: 3]"); });
+  pump_for(std::chrono::milliseconds(500));
+  const std::string reported = testing::internal::GetCapturedStderr();
+  ASSERT_TRUE(exited) << pane_text();
+  EXPECT_NE(reported.find("brelquin: a job ended unexpectedly: " + message + "\n"),
+            std::string::npos)
+      << reported;
+}
 
 TEST_F(JobTest, ChildWritingOnAfterABadByteIsDrainedAndReapedOnceKilled) {
   make_window_running(std::string(WRITE_PID) + "printf 'ok\\n\\377'\nwhile :; do echo x; done\n");

@@ -89,9 +89,9 @@ TEST_F(JobTest, ChildInheritsOnlyItsOutputPipeAndDefaultSigpipe) {
   ASSERT_GE(inheritable.get(), 3);
 
   record_status_texts();
-  press(window->btn_update);
+  press(widget::btn_update);
   ASSERT_TRUE(pump_until([&] { return pane_text().find("holding") != std::string::npos; }));
-  press(window->btn_update);
+  press(widget::btn_update);
   ASSERT_TRUE(pump_until([&] { return recorded_status_count(UPDATE_OK) == 2; })) << pane_text();
 
   const std::vector<std::string> lines = pane_lines();
@@ -262,10 +262,10 @@ TEST_F(ClosingTest, WithDownloadsRunningTheProgramEndsAtOnce) {
 
   const std::string address = "http://127.0.0.1:" + std::to_string(server.port()) + "/x";
   call({"send", Obj::text(app),
-        Obj::list({Obj::text(window->url_entry), "insert", "0", Obj::text(address)})});
+        Obj::list({Obj::text(widget::url_entry), "insert", "0", Obj::text(address)})});
   constexpr std::size_t JOBS = 5;
   for (std::size_t i = 0; i < JOBS; ++i)
-    call({"send", Obj::text(app), Obj::list({Obj::text(window->btn_download), "invoke"})});
+    call({"send", Obj::text(app), Obj::list({Obj::text(widget::btn_download), "invoke"})});
 
   // Every yt-dlp is waiting for an answer that never comes (or 30 s pass).
   pump_until([&] { return server.accept_waiting() >= JOBS; }, std::chrono::seconds(30));
@@ -316,12 +316,12 @@ TEST_F(ClosingTest, WhileFiveJobsStreamTheProgramEndsAtOnce) {
                  << read_text_file(output_file).value_or("");
   }
   const std::string footer =
-      call({"send", Obj::text(app), Obj::list({Obj::text(window->footer_lbl), "cget", "-text"})});
+      call({"send", Obj::text(app), Obj::list({Obj::text(widget::footer_lbl), "cget", "-text"})});
   ASSERT_EQ(footer.rfind("Using binary: /usr/bin/yt-dlp\n", 0), 0u) << footer;
 
   constexpr std::size_t JOBS = 5;
   for (std::size_t i = 0; i < JOBS; ++i)
-    call({"send", Obj::text(app), Obj::list({Obj::text(window->btn_update), "invoke"})});
+    call({"send", Obj::text(app), Obj::list({Obj::text(widget::btn_update), "invoke"})});
   pump_until([&] { return children_of(program).size() >= JOBS; }, std::chrono::seconds(10));
   jobs = children_of(program);
   EXPECT_EQ(jobs.size(), JOBS);

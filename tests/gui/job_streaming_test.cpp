@@ -53,13 +53,13 @@ TEST_F(JobTest, DecodesOutputInTheConfiguredEncoding) {
 
 TEST_F(JobTest, LinesShowWhileTheChildStillRuns) {
   make_window_running("echo first\nsleep 1\necho second\n");
-  press(window->btn_update);
+  press(widget::btn_update);
   ASSERT_TRUE(pump_until([&] { return pane_text().find("first") != std::string::npos; }));
   EXPECT_EQ(pane_text().find("second"), std::string::npos);
-  EXPECT_TRUE(window->_spinner_running);
+  EXPECT_TRUE(window->spinner().running);
 
-  const long turns = window->_spinner_idx;
-  EXPECT_TRUE(pump_until([&] { return window->_spinner_idx >= turns + 2; },
+  const long turns = window->spinner().ticks;
+  EXPECT_TRUE(pump_until([&] { return window->spinner().ticks >= turns + 2; },
                          std::chrono::seconds(5)));
 
   ASSERT_TRUE(pump_until([&] { return job_finished(); }));
@@ -72,7 +72,7 @@ TEST_F(JobTest, LongOutputArrivesWholeInOrderWithItsEndInView) {
   EXPECT_EQ(pane_lines(), concat(numbered_lines("line ", 500), EXIT_0_TAIL));
 
   call({"update", "idletasks"});
-  const Obj box = Obj::text(window->log_box);
+  const Obj box = Obj::text(widget::log_box);
   const std::string view = call({"lindex", Obj::text(call({box, "yview"})), "1"});
   const std::string last_line_box = call({box, "bbox", "end-1c linestart"});
   EXPECT_TRUE(std::stod(view) == 1.0 || !last_line_box.empty())
@@ -95,8 +95,8 @@ TEST_F(JobTest, TwoOverlappingJobsEachKeepTheirOrderAndSetAVerdict) {
   // Each fake tags its lines with its own process id.
   make_window_running("i=1\nwhile [ $i -le 200 ]; do echo \"$$ $i\"; i=$((i+1)); done\n");
   record_status_texts();
-  press(window->btn_update);
-  press(window->btn_update);
+  press(widget::btn_update);
+  press(widget::btn_update);
   ASSERT_TRUE(pump_until([&] { return recorded_status_count(UPDATE_OK) == 2; })) << pane_text();
 
   const std::vector<std::string> lines = pane_lines();
@@ -108,7 +108,7 @@ TEST_F(JobTest, TwoOverlappingJobsEachKeepTheirOrderAndSetAVerdict) {
   EXPECT_EQ(lines.size(), 2u * (200 + 2));
   EXPECT_EQ(status_text(), UPDATE_OK);
   EXPECT_EQ(status_color(), COLOR_OK);
-  EXPECT_FALSE(window->_spinner_running);
+  EXPECT_FALSE(window->spinner().running);
 }
 
 // tk_messageBox stand-in: records its arguments and the pane, then runs a
@@ -139,11 +139,11 @@ std::string modal_box_stub(const std::string& log_box, const std::string& status
 TEST_F(JobTest, JobKeepsStreamingAndEndsWhileTheWarningBoxIsOpen) {
   make_window_running(
       "i=1\nwhile [ $i -le 5 ]; do echo \"tick $i\"; sleep 0.1; i=$((i+1)); done\n");
-  call({"eval", Obj::text(modal_box_stub(window->log_box, window->status_lbl))});
-  call({Obj::text(window->url_entry), "delete", "0", "end"});
+  call({"eval", Obj::text(modal_box_stub(widget::log_box, widget::status_lbl))});
+  call({Obj::text(widget::url_entry), "delete", "0", "end"});
 
-  press(window->btn_update);
-  press(window->btn_get);  // no address: the warning box opens and waits
+  press(widget::btn_update);
+  press(widget::btn_get);  // no address: the warning box opens and waits
 
   EXPECT_EQ(call({"set", "::box_args"}),
             "-icon warning -type ok -title {Invalid URL} -message {Please paste a valid video URL.}");

@@ -93,7 +93,7 @@ class JobTest : public TkTest {
 
   // Presses "Update yt-dlp" and pumps until the job's verdict is shown.
   bool run_update() {
-    press(window->btn_update);
+    press(widget::btn_update);
     return pump_until([&] { return job_finished(); });
   }
 
@@ -101,8 +101,8 @@ class JobTest : public TkTest {
   // appended to the Tcl list ::status_texts. The label's widget command is
   // wrapped, so calls from the window's own code are seen too.
   void record_status_texts() {
-    call({"rename", tk::Obj::text(window->status_lbl), "::recorded_status_lbl"});
-    call({"proc", tk::Obj::text(window->status_lbl), "args",
+    call({"rename", tk::Obj::text(widget::status_lbl), "::recorded_status_lbl"});
+    call({"proc", tk::Obj::text(widget::status_lbl), "args",
           "if {[lindex $args 0] eq {configure}} {\n"
           "  set i [lsearch -exact $args -text]\n"
           "  if {$i >= 0} { lappend ::status_texts [lindex $args [expr {$i + 1}]] }\n"

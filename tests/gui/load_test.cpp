@@ -58,11 +58,11 @@ class LoadTest : public TkTest {
   void settle() { call({"update"}); }
 
   long pane_line_count() const {
-    return std::stol(call({Obj::text(window->log_box), "count", "-lines", "1.0", "end-1c"}));
+    return std::stol(call({Obj::text(widget::log_box), "count", "-lines", "1.0", "end-1c"}));
   }
   std::string pane_line(long line) const {
     const std::string index = std::to_string(line);
-    return call({Obj::text(window->log_box), "get", Obj::text(index + ".0"),
+    return call({Obj::text(widget::log_box), "get", Obj::text(index + ".0"),
                  Obj::text(index + ".end")});
   }
 
@@ -108,7 +108,7 @@ TEST_F(LoadTest, SlowMillionLinesArriveInOrderWhileTheWindowStaysResponsive) {
   constexpr long LINES = 1'000'000;
   make_window_with_fake("seq 1 " + std::to_string(LINES) + "\n");
   const std::optional<double> worst_delay_ms =
-      press_and_watch(window->btn_update, "1,000,000 lines", 50s);
+      press_and_watch(widget::btn_update, "1,000,000 lines", 50s);
   ASSERT_TRUE(worst_delay_ms) << "no verdict after 50 s";
 
   EXPECT_LT(*worst_delay_ms, MAX_TIMER_DELAY_MS);
@@ -134,19 +134,19 @@ TEST_F(LoadTest, SlowTwentyThousandFormatRowsFillTheListWhileTheWindowStaysRespo
   }
   const std::string data = home->write_file("listing", listing);
   make_window(constants_for(home->path(), home->write_script("bin/yt-dlp", "cat " + sh_quote(data))));
-  call({Obj::text(window->url_entry), "insert", "0", "https://example.com/watch?v=abc"});
+  call({Obj::text(widget::url_entry), "insert", "0", "https://example.com/watch?v=abc"});
   const std::optional<double> worst_delay_ms =
-      press_and_watch(window->btn_get, "20,000 format rows", 30s);
+      press_and_watch(widget::btn_get, "20,000 format rows", 30s);
   ASSERT_TRUE(worst_delay_ms) << "no verdict after 30 s";
 
   EXPECT_LT(*worst_delay_ms, MAX_TIMER_DELAY_MS);
   EXPECT_EQ(status_text(), "Formats loaded \u2014 20000 option(s) found.");
   EXPECT_EQ(status_color(), COLOR_OK);
   EXPECT_EQ(list_items(), rows);
-  ASSERT_EQ(window->_fmt_rows.size(), rows.size());
+  ASSERT_EQ(window->format_rows().size(), rows.size());
   for (std::size_t i = 0; i < rows.size(); ++i) {
-    ASSERT_EQ(window->_fmt_rows[i].line, rows[i]) << "row " << i;
-    ASSERT_EQ(window->_fmt_rows[i].fmt_id, "f" + std::to_string(i + 1)) << "row " << i;
+    ASSERT_EQ(window->format_rows()[i].line, rows[i]) << "row " << i;
+    ASSERT_EQ(window->format_rows()[i].fmt_id, "f" + std::to_string(i + 1)) << "row " << i;
   }
 }
 
@@ -265,7 +265,7 @@ TEST_F(LoadTest, SlowTwentyOverlappingJobsLoadKeepsEachOrderAndLeavesNothingBehi
   const auto started = Clock::now();
   // Quick clicks, each its own event as a user's would be.
   for (int i = 0; i < JOBS; ++i) {
-    press(window->btn_update);
+    press(widget::btn_update);
     pump_for(20ms);
   }
   ASSERT_TRUE(pump_until_every([&] { return fakes.tickets() == JOBS; }, 20ms, 20s))

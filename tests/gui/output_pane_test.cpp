@@ -18,7 +18,7 @@ const std::string METACHARACTERS =
 class OutputPaneTest : public WindowTest {
  protected:
   double view_edge(const char* axis, int which) const {
-    return std::stod(list_elements(tk.call({Obj::text(window->log_box), axis})).at(which));
+    return std::stod(list_elements(tk.call({Obj::text(widget::log_box), axis})).at(which));
   }
 
   // Makes the widget command refuse any call whose words hold U+00FF, the
@@ -40,7 +40,7 @@ TEST_F(OutputPaneTest, EachAppendIsOneLineEvenAnEmptyOne) {
 }
 
 TEST_F(OutputPaneTest, TheEndStaysInViewAtTheLeftEdge) {
-  const Obj box = Obj::text(window->log_box);
+  const Obj box = Obj::text(widget::log_box);
   struct Case {
     const char* name;
     std::function<void()> before;
@@ -81,33 +81,33 @@ TEST_F(OutputPaneTest, TheEndStaysInViewAtTheLeftEdge) {
 TEST_F(OutputPaneTest, RefusedTextIsShownInItsSafeForm) {
   struct Case {
     const char* name;
-    std::function<std::string(const RIRIV_IDO&)> widget;
+    std::string widget;
     std::function<void(RIRIV_IDO&, std::string_view)> show;
     std::function<std::string()> shown;
     std::string suffix;
   };
   const Case cases[] = {
-      {"pane", [](const RIRIV_IDO& w) { return w.log_box; },
+      {"pane", widget::log_box,
        [](RIRIV_IDO& w, std::string_view text) { w._log_append_line(text); },
        [&] { return pane_text(); }, "\n"},
-      {"status line", [](const RIRIV_IDO& w) { return w.status_lbl; },
+      {"status line", widget::status_lbl,
        [](RIRIV_IDO& w, std::string_view text) { w._set_status(text); },
        [&] { return status_text(); }, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    refuse_invalid_byte(c.widget(*window));
+    refuse_invalid_byte(c.widget);
     c.show(*window, "caf\xff end");
     EXPECT_EQ(c.shown(), "caf? end" + c.suffix);
-    call({"rename", Obj::text(c.widget(*window)), ""});
-    call({"rename", "::orig_widget", Obj::text(c.widget(*window))});
+    call({"rename", Obj::text(c.widget), ""});
+    call({"rename", "::orig_widget", Obj::text(c.widget)});
   }
 }
 
 TEST_F(OutputPaneTest, MetacharactersShowVerbatimInPaneStatusAndEntry) {
   window->_log_append_line(METACHARACTERS);
   window->_set_status(METACHARACTERS);
-  const Obj entry = Obj::text(window->url_entry);
+  const Obj entry = Obj::text(widget::url_entry);
   tk.call({entry, "insert", "0", Obj::text(METACHARACTERS)});
   eval("update");
   EXPECT_EQ(pane_text(), METACHARACTERS + "\n");
@@ -146,16 +146,15 @@ TEST_F(OutputPaneTest, OddTextRoundTripsExactly) {
       {"one line", [&](const std::string& line) { window->_log_append_line(line); }},
       {"a job's batch",
        [&](const std::string& line) {
-         UpdateBatch batch;
+         OutputBatch batch;
          batch.add_pane_line(line);
-         batch.seal();
-         window->_apply_batch(batch);
+         window->_apply_batch(PreparedBatch(std::move(batch)));
        }},
   };
   for (const Way& way : ways) {
     for (const std::string& line : lines) {
       SCOPED_TRACE(std::string(way.name) + ": " + line);
-      tk.call({Obj::text(window->log_box), "delete", "1.0", "end"});
+      tk.call({Obj::text(widget::log_box), "delete", "1.0", "end"});
       way.append(line);
       EXPECT_EQ(pane_text(), line + "\n");
     }

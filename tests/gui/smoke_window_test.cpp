@@ -7,7 +7,7 @@ using SmokeTest = TkTest;
 
 TEST_F(SmokeTest, UpdateStreamsFakeOutputAndEndsGreen) {
   make_window_with_fake("printf 'a\\r\\nb\\rc'\nprintf 'warn\\n' >&2\nexit 0\n");
-  press(window->btn_update);
+  press(widget::btn_update);
   ASSERT_TRUE(pump_until([&] { return job_finished(); }));
   EXPECT_EQ(pane_lines(), (std::vector<std::string>{"a", "b", "cwarn", "", "[Exit code: 0]"}));
   EXPECT_EQ(status_text(), "yt-dlp update complete.");

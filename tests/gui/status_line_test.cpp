@@ -19,7 +19,7 @@ TEST_F(StatusLineTest, StartShowsTheFirstFrameInBlue) {
   window->_start_spinner(BASE);
   EXPECT_EQ(status_text(), std::string(BASE) + " |");
   EXPECT_EQ(status_color(), "#1565c0");
-  EXPECT_TRUE(window->_spinner_running);
+  EXPECT_TRUE(window->spinner().running);
 }
 
 TEST_F(StatusLineTest, FramesTurnInOrderAboutEvery120Ms) {
@@ -35,9 +35,9 @@ TEST_F(StatusLineTest, FramesTurnInOrderAboutEvery120Ms) {
   for (std::size_t i = 0; i < shown.size(); ++i)
     EXPECT_EQ(shown[i], std::string(BASE) + " " + marks[i % 4]) << i;
 
-  const long before = window->_spinner_idx;
+  const long before = window->spinner().ticks;
   pump_for(1200ms);
-  const long ticks = window->_spinner_idx - before;
+  const long ticks = window->spinner().ticks - before;
   EXPECT_GE(ticks, 5);
   EXPECT_LE(ticks, 14);
 }
@@ -60,13 +60,13 @@ TEST_F(StatusLineTest, StopKeepsOrReplacesTheTextAndNoTickFollows) {
     const std::string spinning = status_text();
     window->_stop_spinner(c.final_text, c.color);
     const std::string expected = c.keeps_spinner_text ? spinning : c.final_text;
-    EXPECT_FALSE(window->_spinner_running);
+    EXPECT_FALSE(window->spinner().running);
     EXPECT_EQ(status_text(), expected);
-    const long index = window->_spinner_idx;
+    const long index = window->spinner().ticks;
     pump_for(500ms);
     EXPECT_EQ(status_text(), expected);
     EXPECT_EQ(status_color(), c.expected_color);
-    EXPECT_EQ(window->_spinner_idx, index);
+    EXPECT_EQ(window->spinner().ticks, index);
   }
 }
 
@@ -99,9 +99,9 @@ TEST_F(StatusLineTest, RestartsLeaveOnePendingTick) {
       pump_for(50ms);
       c.restart();
     }
-    const long after_last_start = window->_spinner_idx;
+    const long after_last_start = window->spinner().ticks;
     pump_for(1200ms);
-    const long ticks = window->_spinner_idx - after_last_start;
+    const long ticks = window->spinner().ticks - after_last_start;
     EXPECT_GE(ticks, 5);
     EXPECT_LE(ticks, 14);
     EXPECT_EQ(eval_list("after info").size(), timers_before);

@@ -25,15 +25,15 @@ TEST_P(UpdateJobEnding, StreamsOutputThenExitLineThenVerdict) {
       "echo 'checking for updates'\n"
       "echo 'still here' >&2\n" +
       std::string(GetParam().script_end) + "\n");
-  call({Obj::text(window->log_box), "insert", "end", "left over from before\n"});
+  call({Obj::text(widget::log_box), "insert", "end", "left over from before\n"});
 
-  press(window->btn_update);
+  press(widget::btn_update);
   // Before any event is served: the pane is empty and the spinner shows its
   // first frame.
   EXPECT_EQ(pane_text(), "");
   EXPECT_EQ(status_text(), "Updating yt-dlp\u2026 |");
   EXPECT_EQ(status_color(), COLOR_INFO);
-  EXPECT_TRUE(window->_spinner_running);
+  EXPECT_TRUE(window->spinner().running);
 
   ASSERT_TRUE(pump_until([&] { return job_finished(); })) << pane_text();
   EXPECT_EQ(read_text_file(note("args")), "1\n-U\n");

@@ -2,6 +2,7 @@
 // each widget, the choices, and how the window grows.
 #include "window_fixture.h"
 
+#include <algorithm>
 #include <map>
 
 namespace brelquin {
@@ -23,15 +24,15 @@ class WindowLayoutTest : public WindowTest {
   // Names for the children of "." by what they hold; captions by their text.
   std::string describe_block(const std::string& block) const {
     const std::map<std::string, std::string> known = {
-        {block_of(window->title_lbl), "title block"},
-        {window->url_entry, "url_entry"},
+        {block_of(widget::title_lbl), "title block"},
+        {widget::url_entry, "url_entry"},
         {block_of(find_widget("Radiobutton", "-value", "videos")), "options row"},
-        {block_of(window->btn_get), "upper buttons"},
-        {block_of(window->fmt_list), "format list frame"},
-        {block_of(window->btn_download), "lower buttons"},
-        {block_of(window->log_box), "output frame"},
-        {window->status_lbl, "status_lbl"},
-        {block_of(window->footer_lbl), "footer"},
+        {block_of(widget::btn_get), "upper buttons"},
+        {block_of(widget::fmt_list), "format list frame"},
+        {block_of(widget::btn_download), "lower buttons"},
+        {block_of(widget::log_box), "output frame"},
+        {widget::status_lbl, "status_lbl"},
+        {block_of(widget::footer_lbl), "footer"},
     };
     if (const auto it = known.find(block); it != known.end()) return it->second;
     if (call({"winfo", "class", Obj::text(block)}) == "Label")
@@ -69,8 +70,8 @@ TEST_F(WindowLayoutTest, BlocksArePackedTopToBottomInOrder) {
                        "title block", "caption URL:", "url_entry", "options row", "upper buttons",
                        "caption Available Formats:", "format list frame", "lower buttons",
                        "caption Output:", "output frame", "status_lbl", "footer"}));
-  EXPECT_EQ(list_elements(tk.call({"pack", "slaves", Obj::text(block_of(window->btn_download))})),
-            (std::vector<std::string>{window->btn_download, window->btn_reset, window->btn_update}));
+  EXPECT_EQ(list_elements(tk.call({"pack", "slaves", Obj::text(block_of(widget::btn_download))})),
+            (std::vector<std::string>{widget::btn_download, widget::btn_reset, widget::btn_update}));
 }
 
 TEST_F(WindowLayoutTest, PackOptions) {
@@ -123,39 +124,37 @@ TEST_F(WindowLayoutTest, WidgetOptions) {
     const char* option;
     std::string expected;
   };
-  const RIRIV_IDO& w = *window;
   const Case cases[] = {
-      {w.title_lbl, "-text", "Brelquin for Linux"},
-      {w.title_lbl, "-font", "TkDefaultFont 16 bold"},
-      {w.btn_get, "-text", "Get Formats"},
-      {w.btn_get, "-bg", "#000000"},
-      {w.btn_get, "-fg", "#ffffff"},
-      {w.btn_get, "-activebackground", "#333333"},
-      {w.btn_download, "-text", "Download Selected"},
-      {w.btn_download, "-bg", "#000000"},
-      {w.btn_download, "-fg", "#ffffff"},
-      {w.btn_download, "-activebackground", "#333333"},
-      {w.btn_reset, "-text", "Reset"},
-      {w.btn_reset, "-bg", "#d0e6ff"},
-      {w.btn_reset, "-fg", "#0d47a1"},
-      {w.btn_reset, "-activebackground", "#c2dbff"},
-      {w.btn_reset, "-font", w.btn_bold},
-      {w.btn_update, "-text", "Update yt-dlp"},
-      {w.btn_update, "-bg", "#b2fab4"},
-      {w.btn_update, "-activebackground", "#9ee69e"},
-      {w.footer_lbl, "-fg", "gray"},
-      {w.footer_version, "-fg", "#555555"},
-      {w.footer_version, "-text", "Version/Compatibility: Linux Mint 21/22"},
-      {w.status_lbl, "-fg", "#1565c0"},
-      {w.status_lbl, "-font", "TkDefaultFont 11 bold"},
-      {w.fmt_list, "-height", "10"},
-      {w.fmt_list, "-selectmode", "single"},
-      {w.fmt_list, "-activestyle", "dotbox"},
-      {w.fmt_list, "-exportselection", "0"},
-      {w.log_box, "-width", "130"},
-      {w.log_box, "-height", "10"},
-      {w.log_box, "-wrap", "none"},
-      {w.url_entry, "-width", "100"},
+      {widget::title_lbl, "-text", "Brelquin for Linux"},
+      {widget::title_lbl, "-font", "TkDefaultFont 16 bold"},
+      {widget::btn_get, "-text", "Get Formats"},
+      {widget::btn_get, "-bg", "#000000"},
+      {widget::btn_get, "-fg", "#ffffff"},
+      {widget::btn_get, "-activebackground", "#333333"},
+      {widget::btn_download, "-text", "Download Selected"},
+      {widget::btn_download, "-bg", "#000000"},
+      {widget::btn_download, "-fg", "#ffffff"},
+      {widget::btn_download, "-activebackground", "#333333"},
+      {widget::btn_reset, "-text", "Reset"},
+      {widget::btn_reset, "-bg", "#d0e6ff"},
+      {widget::btn_reset, "-fg", "#0d47a1"},
+      {widget::btn_reset, "-activebackground", "#c2dbff"},
+            {widget::btn_update, "-text", "Update yt-dlp"},
+      {widget::btn_update, "-bg", "#b2fab4"},
+      {widget::btn_update, "-activebackground", "#9ee69e"},
+      {widget::footer_lbl, "-fg", "gray"},
+      {widget::footer_version, "-fg", "#555555"},
+      {widget::footer_version, "-text", "Version/Compatibility: Linux Mint 21/22"},
+      {widget::status_lbl, "-fg", "#1565c0"},
+      {widget::status_lbl, "-font", "TkDefaultFont 11 bold"},
+      {widget::fmt_list, "-height", "10"},
+      {widget::fmt_list, "-selectmode", "single"},
+      {widget::fmt_list, "-activestyle", "dotbox"},
+      {widget::fmt_list, "-exportselection", "0"},
+      {widget::log_box, "-width", "130"},
+      {widget::log_box, "-height", "10"},
+      {widget::log_box, "-wrap", "none"},
+      {widget::url_entry, "-width", "100"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.widget + " " + c.option);
@@ -164,7 +163,10 @@ TEST_F(WindowLayoutTest, WidgetOptions) {
 }
 
 TEST_F(WindowLayoutTest, BoldButtonFontIsAFreshFontMadeBold) {
-  const std::string bold = window->btn_bold;
+  const std::string bold = option(widget::btn_reset, "-font");
+  // A named font the window made, not a font description.
+  const std::vector<std::string> names = eval_list("font names");
+  EXPECT_NE(std::find(names.begin(), names.end(), bold), names.end()) << bold;
   const std::string fresh = eval("font create");
   EXPECT_EQ(call({"font", "configure", Obj::text(bold), "-weight"}), "bold");
   for (const char* property : {"-family", "-size"}) {
@@ -177,9 +179,9 @@ TEST_F(WindowLayoutTest, BoldButtonFontIsAFreshFontMadeBold) {
 }
 
 TEST_F(WindowLayoutTest, ChoicesKeepTheirValues) {
-  EXPECT_EQ(variable(window->save_dir), "desktop");
-  EXPECT_EQ(variable(window->site_mode), "youtube");
-  EXPECT_EQ(variable(window->force_english), "0");
+  EXPECT_EQ(variable(tk_var::save_dir), "desktop");
+  EXPECT_EQ(variable(tk_var::site_mode), "youtube");
+  EXPECT_EQ(variable(tk_var::force_english), "0");
   struct Choice {
     const char* widget_class;
     const char* option;
@@ -187,30 +189,30 @@ TEST_F(WindowLayoutTest, ChoicesKeepTheirValues) {
   };
   const Choice clicks[] = {{"Radiobutton", "-value", "videos"},
                            {"Radiobutton", "-value", "other"},
-                           {"Checkbutton", "-variable", window->force_english}};
+                           {"Checkbutton", "-variable", tk_var::force_english}};
   for (const Choice& click : clicks) {
     const std::string widget = find_widget(click.widget_class, click.option, click.value);
     ASSERT_FALSE(widget.empty()) << click.value;
     call({Obj::text(widget), "invoke"});
   }
   eval("update");
-  EXPECT_EQ(variable(window->save_dir), "videos");
-  EXPECT_EQ(variable(window->site_mode), "other");
-  EXPECT_EQ(variable(window->force_english), "1");
+  EXPECT_EQ(variable(tk_var::save_dir), "videos");
+  EXPECT_EQ(variable(tk_var::site_mode), "other");
+  EXPECT_EQ(variable(tk_var::force_english), "1");
 }
 
 TEST_F(WindowLayoutTest, OnlyTheOutputPaneGrows) {
-  const int pane_before = std::stoi(winfo("height", window->log_box));
-  const int list_before = std::stoi(winfo("height", window->fmt_list));
+  const int pane_before = std::stoi(winfo("height", widget::log_box));
+  const int list_before = std::stoi(winfo("height", widget::fmt_list));
   eval("wm geometry . 1200x1000; update");
   EXPECT_EQ(eval("winfo height ."), "1000");
-  EXPECT_GT(std::stoi(winfo("height", window->log_box)), pane_before + 100);
-  EXPECT_EQ(std::stoi(winfo("height", window->fmt_list)), list_before);
+  EXPECT_GT(std::stoi(winfo("height", widget::log_box)), pane_before + 100);
+  EXPECT_EQ(std::stoi(winfo("height", widget::fmt_list)), list_before);
 }
 
 TEST_F(WindowLayoutTest, SelectingAddressTextKeepsTheListSelection) {
-  const Obj list = Obj::text(window->fmt_list);
-  const Obj entry = Obj::text(window->url_entry);
+  const Obj list = Obj::text(widget::fmt_list);
+  const Obj entry = Obj::text(widget::url_entry);
   tk.call({list, "insert", "end", "18 mp4", "22 mp4", "137 mp4"});
   tk.call({list, "selection", "set", "1"});
   tk.call({entry, "insert", "0", "https://example.invalid/watch"});

@@ -14,11 +14,11 @@ void FakeToolTest::open_window(const std::string& encoding) {
 }
 
 void FakeToolTest::set_address(const std::string& text) {
-  call({Obj::text(window->url_entry), "delete", "0", "end"});
-  call({Obj::text(window->url_entry), "insert", "0", Obj::text(text)});
+  call({Obj::text(widget::url_entry), "delete", "0", "end"});
+  call({Obj::text(widget::url_entry), "insert", "0", Obj::text(text)});
 }
 
-std::string FakeToolTest::address() const { return call({Obj::text(window->url_entry), "get"}); }
+std::string FakeToolTest::address() const { return call({Obj::text(widget::url_entry), "get"}); }
 
 void FakeToolTest::set_variable(const std::string& name, const std::string& value) {
   tk.set_var(name.c_str(), Obj::text(value));
@@ -26,7 +26,7 @@ void FakeToolTest::set_variable(const std::string& name, const std::string& valu
 
 std::vector<std::pair<std::string, std::string>> FakeToolTest::rows() const {
   std::vector<std::pair<std::string, std::string>> result;
-  for (const FormatRow& row : window->_fmt_rows) result.emplace_back(row.fmt_id, row.line);
+  for (const FormatRow& row : window->format_rows()) result.emplace_back(row.fmt_id, row.line);
   return result;
 }
 
@@ -42,7 +42,7 @@ bool FakeToolTest::press_and_wait(const std::string& button) {
 void FakeToolTest::load_formats(const std::string& address, const std::string& output) {
   fake->set_output(output);
   set_address(address);
-  if (!press_and_wait(window->btn_get)) throw std::runtime_error("Get Formats did not finish");
+  if (!press_and_wait(widget::btn_get)) throw std::runtime_error("Get Formats did not finish");
   fake->forget_runs();
 }
 

@@ -1,7 +1,7 @@
 #include "support/run_program.h"
 
-#include "app/child_env.h"
-#include "jobs/child_process.h"
+#include "process/child_env.h"
+#include "process/child_process.h"
 
 #include <array>
 

@@ -1,5 +1,6 @@
 #include "support/tk_fixture.h"
 
+#include "app/startup.h"
 #include "tk/tk_app.h"
 
 #include <tk.h>
@@ -100,7 +101,7 @@ std::string TkTest::application_of_pid(pid_t pid, std::chrono::milliseconds time
 }
 
 std::string TkTest::pane_text() const {
-  return call({Obj::text(window->log_box), "get", "1.0", "end-1c"});
+  return call({Obj::text(widget::log_box), "get", "1.0", "end-1c"});
 }
 
 std::vector<std::string> TkTest::pane_lines() const {
@@ -120,24 +121,24 @@ std::vector<std::string> TkTest::pane_lines() const {
 }
 
 std::vector<std::string> TkTest::list_items() const {
-  return list_elements(tk.call({Obj::text(window->fmt_list), "get", "0", "end"}));
+  return list_elements(tk.call({Obj::text(widget::fmt_list), "get", "0", "end"}));
 }
 
 std::string TkTest::status_text() const {
-  return call({Obj::text(window->status_lbl), "cget", "-text"});
+  return call({Obj::text(widget::status_lbl), "cget", "-text"});
 }
 
 std::string TkTest::status_color() const {
-  return call({Obj::text(window->status_lbl), "cget", "-fg"});
+  return call({Obj::text(widget::status_lbl), "cget", "-fg"});
 }
 
 std::string TkTest::footer_text() const {
-  return call({Obj::text(window->footer_lbl), "cget", "-text"});
+  return call({Obj::text(widget::footer_lbl), "cget", "-text"});
 }
 
 bool TkTest::job_finished() const {
   const std::string color = status_color();
-  return !window->_spinner_running && (color == COLOR_OK || color == COLOR_ERROR);
+  return !window->spinner().running && (color == COLOR_OK || color == COLOR_ERROR);
 }
 
 void TkTest::press(const std::string& button) { call({Obj::text(button), "invoke"}); }

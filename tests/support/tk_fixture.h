@@ -2,9 +2,9 @@
 // controller, plus helpers to drive its event loop and read its widgets.
 #pragma once
 
-#include "app/app_constants.h"
 #include "support/temp_dir.h"
 #include "tk/interp.h"
+#include "window/app_constants.h"
 #include "window/riri_vido.h"
 
 #include <gtest/gtest.h>

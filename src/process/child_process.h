@@ -1,4 +1,8 @@
+// Starting yt-dlp as a child process without a shell and reading its merged
+// standard output and error from one pipe.
 #pragma once
+
+#include "process/child_env.h"
 
 #include <sys/types.h>
 
@@ -7,8 +11,6 @@
 #include <stdexcept>
 #include <string>
 #include <vector>
-
-#include "app/child_env.h"
 
 namespace brelquin {
 

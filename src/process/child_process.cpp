@@ -1,10 +1,10 @@
-#include "jobs/child_process.h"
-#include "app/search_path.h"
+#include "process/child_process.h"
+
+#include "process/search_path.h"
 
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,9 +15,6 @@
 
 namespace brelquin {
 namespace {
-
-// Where execvp looks when the environment has no PATH at all.
-constexpr const char* kSearchPathWithoutPATH = "/bin:/usr/bin";
 
 std::string spawn_error_text(int error_number, const std::string& program) {
   return "[Errno " + std::to_string(error_number) + "] " + std::strerror(error_number) + ": '" +
@@ -119,26 +116,18 @@ std::vector<std::string> envp_strings(const EnvMap& env, const std::string& prog
 }
 
 // posix_spawnp would search OUR PATH; the child's own PATH is what counts.
-// Mirrors execvp: first executable regular file wins; EACCES if only
+// Mirrors execvp: the first executable regular file wins; EACCES if only
 // unusable matches were seen, else ENOENT.
 std::string resolve_program(const std::string& program, const EnvMap& env) {
   if (program.empty()) throw SpawnError(ENOENT, program);
   if (program.find('/') != std::string::npos) return program;
 
-  auto path_entry = env.find("PATH");
-  const std::string search_path =
-      path_entry != env.end() ? path_entry->second : kSearchPathWithoutPATH;
-  bool saw_unusable_match = false;
-  for (const std::string& dir : split_search_path(search_path)) {
-    std::string candidate = dir.empty()            ? "./" + program
-                            : dir.ends_with('/')   ? dir + program
-                                                   : dir + "/" + program;
-    struct stat info {};
-    if (::stat(candidate.c_str(), &info) != 0) continue;
-    if (S_ISREG(info.st_mode) && ::access(candidate.c_str(), X_OK) == 0) return candidate;
-    saw_unusable_match = true;
-  }
-  throw SpawnError(saw_unusable_match ? EACCES : ENOENT, program);
+  const auto path_entry = env.find("PATH");
+  const SearchResult result = search_command(
+      program, path_entry != env.end() ? std::optional(path_entry->second) : std::nullopt,
+      {CommandSearch::EmptyPath::current_folder, CommandSearch::Runnable::regular_file});
+  if (result.found) return *result.found;
+  throw SpawnError(result.saw_unusable ? EACCES : ENOENT, program);
 }
 
 void route_output_to_pipe(SpawnFileActions& actions, int write_fd, const std::string& program) {

@@ -1,4 +1,6 @@
-#include "jobs/stream_decoder.h"
+#include "process/stream_decoder.h"
+
+#include "text/utf8.h"
 
 #include <langinfo.h>
 #include <locale.h>
@@ -21,67 +23,6 @@ bool names_utf8(std::string_view encoding) {
     folded += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
   }
   return folded == "utf8";
-}
-
-// How the bytes at one position read as UTF-8.
-enum class Utf8Form { complete, cut_short, ill_formed };
-
-struct Utf8Sequence {
-  Utf8Form form;
-  std::size_t length;  // bytes of a complete sequence
-};
-
-// Checks the one sequence starting at `p` against the table of well-formed
-// UTF-8 byte sequences (no overlongs, no surrogates, nothing above U+10FFFF).
-// `cut_short` means the `n` bytes there are a valid start of a sequence that
-// needs more bytes.
-Utf8Sequence check_sequence(const unsigned char* p, std::size_t n) {
-  const unsigned char lead = p[0];
-  if (lead < 0x80) return {Utf8Form::complete, 1};
-  std::size_t length;
-  unsigned char second_low = 0x80;
-  unsigned char second_high = 0xBF;
-  if (lead >= 0xC2 && lead <= 0xDF) length = 2;
-  else if (lead == 0xE0) { length = 3; second_low = 0xA0; }
-  else if (lead == 0xED) { length = 3; second_high = 0x9F; }
-  else if (lead >= 0xE1 && lead <= 0xEF) length = 3;
-  else if (lead == 0xF0) { length = 4; second_low = 0x90; }
-  else if (lead == 0xF4) { length = 4; second_high = 0x8F; }
-  else if (lead >= 0xF1 && lead <= 0xF3) length = 4;
-  else return {Utf8Form::ill_formed, 0};
-
-  for (std::size_t i = 1; i < length; ++i) {
-    if (i >= n) return {Utf8Form::cut_short, 0};
-    const unsigned char low = i == 1 ? second_low : 0x80;
-    const unsigned char high = i == 1 ? second_high : 0xBF;
-    if (p[i] < low || p[i] > high) return {Utf8Form::ill_formed, 0};
-  }
-  return {Utf8Form::complete, length};
-}
-
-struct Utf8Scan {
-  std::size_t valid;  // length of the well-formed prefix
-  Utf8Form end;       // complete: all of it; otherwise what stops at `valid`
-};
-
-Utf8Scan scan_utf8(const unsigned char* p, std::size_t n) {
-  constexpr std::uint64_t high_bits = 0x8080808080808080ULL;
-  std::size_t i = 0;
-  while (i < n) {
-    // Most output is ASCII: skip it eight bytes at a time.
-    while (i + 8 <= n) {
-      std::uint64_t word;
-      std::memcpy(&word, p + i, sizeof word);
-      if (word & high_bits) break;
-      i += 8;
-    }
-    while (i < n && p[i] < 0x80) ++i;
-    if (i == n) break;
-    const Utf8Sequence sequence = check_sequence(p + i, n - i);
-    if (sequence.form != Utf8Form::complete) return {i, sequence.form};
-    i += sequence.length;
-  }
-  return {n, Utf8Form::complete};
 }
 
 }  // namespace
@@ -166,8 +107,7 @@ bool StreamDecoder::feed_utf8(std::string_view bytes, std::string& out) {
   while (!pending_.empty() && !bytes.empty()) {
     pending_ += bytes.front();
     bytes.remove_prefix(1);
-    const Utf8Sequence sequence = check_sequence(
-        reinterpret_cast<const unsigned char*>(pending_.data()), pending_.size());
+    const Utf8Sequence sequence = utf8_sequence(pending_);
     if (sequence.form == Utf8Form::ill_formed) {
       return fail_at(offset_, static_cast<unsigned char>(pending_[0]));
     }
@@ -178,12 +118,12 @@ bool StreamDecoder::feed_utf8(std::string_view bytes, std::string& out) {
     }
   }
 
-  const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
-  const Utf8Scan scan = scan_utf8(data, bytes.size());
-  out.append(bytes.data(), scan.valid);
-  offset_ += scan.valid;
-  if (scan.end == Utf8Form::ill_formed) return fail_at(offset_, data[scan.valid]);
-  if (scan.end == Utf8Form::cut_short) pending_.assign(bytes.substr(scan.valid));
+  const Utf8Prefix prefix = well_formed_prefix(bytes);
+  out.append(bytes.data(), prefix.valid);
+  offset_ += prefix.valid;
+  if (prefix.end == Utf8Form::ill_formed)
+    return fail_at(offset_, static_cast<unsigned char>(bytes[prefix.valid]));
+  if (prefix.end == Utf8Form::cut_short) pending_.assign(bytes.substr(prefix.valid));
   return true;
 }
 

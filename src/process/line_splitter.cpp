@@ -1,4 +1,4 @@
-#include "jobs/line_splitter.h"
+#include "process/line_splitter.h"
 
 #include <algorithm>
 #include <cstring>

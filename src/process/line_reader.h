@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "jobs/line_splitter.h"
-#include "jobs/stream_decoder.h"
+#include "process/line_splitter.h"
+#include "process/stream_decoder.h"
 
 namespace brelquin {
 

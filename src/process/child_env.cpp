@@ -1,4 +1,4 @@
-#include "app/child_env.h"
+#include "process/child_env.h"
 
 #include <unistd.h>
 

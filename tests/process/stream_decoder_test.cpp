@@ -1,4 +1,4 @@
-#include "jobs/stream_decoder.h"
+#include "process/stream_decoder.h"
 
 #include <sys/stat.h>
 

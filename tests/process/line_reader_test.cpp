@@ -1,4 +1,4 @@
-#include "jobs/line_reader.h"
+#include "process/line_reader.h"
 
 #include <random>
 #include <string>
@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "jobs/line_splitter.h"
+#include "process/line_splitter.h"
 
 namespace brelquin {
 namespace {

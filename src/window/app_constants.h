@@ -5,8 +5,6 @@
 
 namespace brelquin {
 
-inline constexpr const char* APP_WMCLASS = "Tovaskel";
-
 struct AppConstants {
   std::string HOME;
   std::string DESKTOP_DIR;

@@ -1,3 +1,5 @@
+// The environment every yt-dlp child gets: ours, less the variables that
+// would mislead it, with a usable PATH and LANG.
 #pragma once
 
 #include <array>

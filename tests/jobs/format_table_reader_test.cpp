@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "jobs/format_row.h"
-#include "jobs/line_reader.h"
+#include "process/line_reader.h"
 
 namespace brelquin {
 namespace {

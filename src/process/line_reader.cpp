@@ -1,4 +1,4 @@
-#include "jobs/line_reader.h"
+#include "process/line_reader.h"
 
 #include <utility>
 

@@ -1,0 +1,40 @@
+// How a running job shows what it does, without knowing what shows it: the
+// window implements this on the UI thread, a test with a plain recorder.
+#pragma once
+
+#include "jobs/output_batch.h"
+
+#include <cstddef>
+#include <functional>
+#include <string>
+
+namespace brelquin {
+
+// A job's last word in the status line.
+struct Verdict {
+  std::string text;
+  bool success;
+};
+
+// The verdict for exit status `rc` (-1 when the run failed), given how many
+// format rows the list holds when the job ends.
+using VerdictRule = std::function<Verdict(int rc, std::size_t listed_rows)>;
+
+class JobReport {
+ public:
+  virtual ~JobReport() = default;
+
+  // Each call is made on the job's thread and returns once its update has
+  // been shown, so a child that writes faster than the window draws is
+  // paced by it. False means nothing can be shown any more (the window is
+  // gone) and nothing was; a failure to show is thrown.
+
+  // One line for the output pane.
+  virtual bool show_line(const std::string& line) = 0;
+  // The pane lines and format rows of one read, in order.
+  virtual bool show_batch(OutputBatch batch) = 0;
+  // The verdict `rule` gives for `rc` and the rows listed at that moment.
+  virtual bool show_verdict(int rc, const VerdictRule& rule) = 0;
+};
+
+}  // namespace brelquin

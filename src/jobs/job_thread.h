@@ -1,0 +1,13 @@
+// Job threads: detached, never joined, and never allowed to take the
+// program down with them.
+#pragma once
+
+#include <functional>
+
+namespace brelquin {
+
+// Starts `func` on a new detached thread and returns at once. A failure
+// escaping `func` is reported on standard error and ends only that thread.
+void run_detached(std::function<void()> func);
+
+}  // namespace brelquin

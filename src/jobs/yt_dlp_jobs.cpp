@@ -1,0 +1,65 @@
+#include "jobs/yt_dlp_jobs.h"
+
+#include "jobs/format_table_reader.h"
+#include "text/path_join.h"
+
+#include <memory>
+
+namespace brelquin {
+
+ToolJob format_listing_job(const std::string& url) {
+  // One reader per job: its table state belongs to this run's output only.
+  auto reader = std::make_shared<FormatTableReader>();
+  ToolJob job;
+  job.args = {"--no-color", "-F", url};
+  job.on_line = [reader](std::string line, OutputBatch& batch) {
+    FormatTableReader::Result result = reader->read(line);
+    if (result.action == FormatTableReader::Action::show) batch.add_pane_line(std::move(line));
+    else if (result.action == FormatTableReader::Action::row)
+      batch.add_row(std::move(result.fmt_id), std::move(line));
+  };
+  job.verdict = format_listing_verdict;
+  return job;
+}
+
+std::string format_listing_command_line(const std::string& yt_dlp, const std::string& url) {
+  return "Running:\n " + yt_dlp + " --no-color -F \"" + url + "\"";
+}
+
+Verdict format_listing_verdict(int rc, std::size_t listed_rows) {
+  if (rc != 0) return {"Failed to fetch formats \u2014 see output above.", false};
+  if (listed_rows == 0) return {"No formats found \u2014 see output above.", false};
+  return {"Formats loaded \u2014 " + std::to_string(listed_rows) + " option(s) found.", true};
+}
+
+ToolJob download_job(const std::string& url, const std::string& fmt, const std::string& out_dir,
+                     const std::string& out_tpl) {
+  ToolJob job;
+  job.args = {"-f", fmt, "-o", out_tpl, url};
+  job.first_line = "Downloading with format: " + fmt;
+  job.verdict = [out_dir](int rc, std::size_t) { return download_verdict(rc, out_dir); };
+  return job;
+}
+
+std::string output_template(const std::string& out_dir) {
+  return join_path(out_dir, "%(title)s.%(ext)s");
+}
+
+Verdict download_verdict(int rc, const std::string& out_dir) {
+  if (rc == 0) return {"Download complete \u2014 saved to: " + out_dir, true};
+  return {"Download failed \u2014 see output above.", false};
+}
+
+ToolJob update_job() {
+  ToolJob job;
+  job.args = {"-U"};
+  job.verdict = [](int rc, std::size_t) { return update_verdict(rc); };
+  return job;
+}
+
+Verdict update_verdict(int rc) {
+  if (rc == 0) return {"yt-dlp update complete.", true};
+  return {"yt-dlp update failed \u2014 see output above.", false};
+}
+
+}  // namespace brelquin

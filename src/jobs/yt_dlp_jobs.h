@@ -1,0 +1,31 @@
+// The three yt-dlp jobs: what each passes to yt-dlp, what it does with the
+// output and the verdict it ends with. Pure: no thread, no window.
+#pragma once
+
+#include "jobs/tool_job.h"
+
+#include <cstddef>
+#include <string>
+
+namespace brelquin {
+
+// "Get Formats": "--no-color -F <url>"; the format table becomes rows, every
+// other line goes to the pane.
+ToolJob format_listing_job(const std::string& url);
+// What the pane shows before a listing starts: "Running:", then the command
+// (the address in double quotes, for the eye only: no shell is involved).
+std::string format_listing_command_line(const std::string& yt_dlp, const std::string& url);
+Verdict format_listing_verdict(int rc, std::size_t listed_rows);
+
+// "Download Selected": "-f <fmt> -o <out_tpl> <url>".
+ToolJob download_job(const std::string& url, const std::string& fmt, const std::string& out_dir,
+                     const std::string& out_tpl);
+// yt-dlp's output template for a download into `out_dir`.
+std::string output_template(const std::string& out_dir);
+Verdict download_verdict(int rc, const std::string& out_dir);
+
+// "Update yt-dlp": "-U".
+ToolJob update_job();
+Verdict update_verdict(int rc);
+
+}  // namespace brelquin

@@ -1,0 +1,38 @@
+// "Get Formats": the address from the entry, then a listing job whose
+// format table fills the format list.
+#include "input/url_extract.h"
+#include "jobs/yt_dlp_jobs.h"
+#include "window/riri_vido.h"
+#include "window/window_job_report.h"
+
+namespace brelquin {
+
+using tk::Obj;
+
+void RIRIV_IDO::warn_invalid_url() const {
+  tk_.call({"tk_messageBox", "-icon", "warning", "-type", "ok", "-title", "Invalid URL",
+            "-message", "Please paste a valid video URL."});
+}
+
+void RIRIV_IDO::get_formats() {
+  const std::string url = extract_first_url(tk_.call({widget::url_entry, "get"}).str());
+  if (url.empty()) {
+    warn_invalid_url();
+    return;
+  }
+  tk_.call({widget::fmt_list, "delete", "0", "end"});
+  _fmt_rows.clear();
+  tk_.call({widget::log_box, "delete", "1.0", "end"});
+  _log_append_line(format_listing_command_line(constants_.YT_DLP, url));
+  _start_spinner("Fetching formats\u2026");
+  _run_in_thread([report = job_report(), tool = tool(), url]() mutable {
+    _run_get_formats(report, tool, url);
+  });
+}
+
+void RIRIV_IDO::_run_get_formats(WindowJobReport& report, const Tool& tool,
+                                 const std::string& url) {
+  run_tool_job(tool, format_listing_job(url), report);
+}
+
+}  // namespace brelquin

@@ -1,0 +1,20 @@
+// "Update yt-dlp": yt-dlp replaces itself; its output streams into the pane.
+#include "jobs/yt_dlp_jobs.h"
+#include "window/riri_vido.h"
+#include "window/window_job_report.h"
+
+namespace brelquin {
+
+void RIRIV_IDO::update_ytdlp() {
+  tk_.call({widget::log_box, "delete", "1.0", "end"});
+  _start_spinner("Updating yt-dlp\u2026");
+  _run_in_thread([report = job_report(), tool = tool()]() mutable {
+    _run_update_ytdlp(report, tool);
+  });
+}
+
+void RIRIV_IDO::_run_update_ytdlp(WindowJobReport& report, const Tool& tool) {
+  run_tool_job(tool, update_job(), report);
+}
+
+}  // namespace brelquin

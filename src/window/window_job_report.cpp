@@ -1,0 +1,27 @@
+#include "window/window_job_report.h"
+
+#include "window/prepared_batch.h"
+#include "window/riri_vido.h"
+#include "window/status_colors.h"
+
+namespace brelquin {
+
+bool WindowJobReport::show_line(const std::string& line) {
+  return ui_->run([&] { window_->_log_append_line(line); });
+}
+
+bool WindowJobReport::show_batch(OutputBatch batch) {
+  // Joining and converting the text is the costly part: it stays on the
+  // job's thread.
+  const PreparedBatch prepared(std::move(batch));
+  return ui_->run([&] { window_->_apply_batch(prepared); });
+}
+
+bool WindowJobReport::show_verdict(int rc, const VerdictRule& rule) {
+  return ui_->run([&] {
+    const Verdict verdict = rule(rc, window_->format_rows().size());
+    window_->_stop_spinner(verdict.text, verdict.success ? COLOR_OK : COLOR_ERROR);
+  });
+}
+
+}  // namespace brelquin
