@@ -106,7 +106,6 @@ double read_rate(const std::string& path) {
 int run_ours_stream(const char* argv0, const OursOptions& options) {
   ScratchDir scratch;
   Session session(argv0, scratch.path(), options.generator);
-  RIRIV_IDO& window = session.window();
   const std::string rate_file = scratch.path() + "/rate";
   set_env("BRELQUIN_BENCH_MODE", "stream");
   set_env("BRELQUIN_BENCH_LINES", std::to_string(options.count));

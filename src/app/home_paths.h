@@ -1,3 +1,5 @@
+// The user's home folder and the two folders downloads go to, fixed at
+// start-up.
 #pragma once
 
 #include <string>

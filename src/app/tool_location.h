@@ -1,3 +1,4 @@
+// Finding the yt-dlp executable once at start-up.
 #pragma once
 
 #include <optional>

@@ -1,0 +1,56 @@
+// What each of the three jobs passes to yt-dlp and the verdict it ends
+// with, as pure functions.
+#include "jobs/yt_dlp_jobs.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace brelquin {
+namespace {
+
+using Args = std::vector<std::string>;
+
+TEST(YtDlpJobs, Arguments) {
+  EXPECT_EQ(format_listing_job("https://a/x").args, (Args{"--no-color", "-F", "https://a/x"}));
+  const ToolJob download = download_job("https://a/x", "137+bestaudio", "/h/Videos",
+                                        output_template("/h/Videos"));
+  EXPECT_EQ(download.args,
+            (Args{"-f", "137+bestaudio", "-o", "/h/Videos/%(title)s.%(ext)s", "https://a/x"}));
+  EXPECT_EQ(download.first_line, "Downloading with format: 137+bestaudio");
+  EXPECT_EQ(update_job().args, Args{"-U"});
+  EXPECT_EQ(output_template("/"), "/%(title)s.%(ext)s");
+  EXPECT_EQ(format_listing_command_line("/usr/bin/yt-dlp", "https://a/x"),
+            "Running:\n /usr/bin/yt-dlp --no-color -F \"https://a/x\"");
+}
+
+TEST(YtDlpJobs, Verdicts) {
+  struct Case {
+    Verdict verdict;
+    std::string text;
+    bool success;
+  };
+  const Case cases[] = {
+      {format_listing_verdict(0, 3), "Formats loaded \u2014 3 option(s) found.", true},
+      {format_listing_verdict(0, 0), "No formats found \u2014 see output above.", false},
+      {format_listing_verdict(1, 3), "Failed to fetch formats \u2014 see output above.", false},
+      {format_listing_verdict(-9, 0), "Failed to fetch formats \u2014 see output above.", false},
+      {download_verdict(0, "/h/Desktop"), "Download complete \u2014 saved to: /h/Desktop", true},
+      {download_verdict(-1, "/h/Desktop"), "Download failed \u2014 see output above.", false},
+      {update_verdict(0), "yt-dlp update complete.", true},
+      {update_verdict(100), "yt-dlp update failed \u2014 see output above.", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(c.verdict.text, c.text);
+    EXPECT_EQ(c.verdict.success, c.success);
+  }
+  // The listing's rule counts the rows the list holds when the job ends,
+  // whoever put them there.
+  EXPECT_EQ(format_listing_job("https://a/x").verdict(0, 5).text,
+            "Formats loaded \u2014 5 option(s) found.");
+}
+
+}  // namespace
+}  // namespace brelquin
