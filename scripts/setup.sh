@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
 # Installs, when missing, every Debian package the build, the program and the
 # tests need. Safe to run again: it only calls apt when something is missing.
+# Run as a normal user, it asks sudo for the install step alone, after saying
+# what it is about to install; run as root (CI, a container), it installs
+# directly.
 set -euo pipefail
 
 packages=(
   # build
-  g++ cmake make pkg-config tcl8.6-dev tk8.6-dev libutf8proc-dev libxft-dev libfontconfig-dev
-  libgtest-dev libgmock-dev libbenchmark-dev
+  g++ cmake make pkg-config tcl8.6-dev tk8.6-dev libx11-dev libutf8proc-dev libxft-dev
+  libfontconfig-dev libgtest-dev libgmock-dev libbenchmark-dev
   # run
   tk8.6 yt-dlp ffmpeg python3
   # an emoji font, so tests can show that emoji in titles draw safely
@@ -25,8 +28,14 @@ for p in "${packages[@]}"; do
 done
 
 if ((${#missing[@]})); then
-  echo "Installing: ${missing[*]}"
-  export DEBIAN_FRONTEND=noninteractive
-  apt-get update -qq
-  apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+  as_root=()
+  if ((EUID != 0)); then
+    as_root=(sudo)
+    echo "Installing with sudo: ${missing[*]}"
+  else
+    echo "Installing: ${missing[*]}"
+  fi
+  "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -qq
+  "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive \
+    apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 fi

@@ -1,6 +1,10 @@
 #include "input/context_menus.h"
 
+#include "input/edit_actions.h"
+
 #include <functional>
+#include <optional>
+#include <vector>
 
 namespace brelquin {
 namespace {
@@ -39,22 +43,55 @@ void put_on_clipboard(const tk::Interp& tk, const std::string& widget, const Obj
   tk.call({"clipboard", "append", "-displayof", Obj::text(widget), "--", text});
 }
 
-// Posts the menu at the pointer; the grab that tk_popup leaves on X11 is
-// released at once, even when posting failed (that error is passed on).
+// Posts the menu at the pointer (screen coordinates `x`, `y`); the grab
+// that tk_popup leaves on X11 is released at once, even when posting failed
+// (that error is passed on).
+void pop_up(const tk::Interp& tk, const std::string& menu, const Obj& x, const Obj& y) {
+  const Obj menu_name = Obj::text(menu);
+  try {
+    tk.call({"tk_popup", menu_name, x, y});
+  } catch (...) {
+    tk.try_call({"grab", "release", menu_name});
+    throw;
+  }
+  tk.call({"grab", "release", menu_name});
+}
+
+constexpr const char* MENU_BUTTONS[] = {"<Button-3>", "<Button-2>"};
+
 void bind_popup(const tk::Interp& tk, const std::string& widget, const std::string& menu) {
-  const std::string handler = tk.create_command([tk, menu](const tk::Words& args) {
-    const Obj menu_name = Obj::text(menu);
-    try {
-      tk.call({"tk_popup", menu_name, args.at(0), args.at(1)});
-    } catch (...) {
-      tk.try_call({"grab", "release", menu_name});
-      throw;
-    }
-    tk.call({"grab", "release", menu_name});
-  });
+  const std::string handler = tk.create_command(
+      [tk, menu](const tk::Words& args) { pop_up(tk, menu, args.at(0), args.at(1)); });
   const Obj script = Obj::list({Obj::text(handler), "%X", "%Y"});
-  for (const char* button : {"<Button-3>", "<Button-2>"})
-    tk.call({"bind", Obj::text(widget), button, script});
+  for (const char* button : MENU_BUTTONS) tk.call({"bind", Obj::text(widget), button, script});
+}
+
+// The row of `listbox` under the pointer at window height `y`, if any.
+std::optional<long> row_at(const tk::Interp& tk, const Obj& listbox, const Obj& y) {
+  const Obj nearest = tk.call({listbox, "nearest", y});
+  const std::vector<Obj> box = tk.call({listbox, "bbox", nearest}).elements();  // x y w h
+  if (box.size() < 4 || !box[1].as_long() || !box[3].as_long() || !y.as_long()) return {};
+  const long top = *box[1].as_long();
+  if (*y.as_long() < top || *y.as_long() >= top + *box[3].as_long()) return {};
+  return nearest.as_long();
+}
+
+// A click for the menu first selects the row under the pointer, so "Copy
+// Selected" copies the row the user clicked.
+void bind_row_select_then_popup(const tk::Interp& tk, const std::string& listbox,
+                                const std::string& menu) {
+  const std::string handler = tk.create_command([tk, listbox, menu](const tk::Words& args) {
+    const Obj list = Obj::text(listbox);
+    if (const std::optional<long> row = row_at(tk, list, args.at(2))) {
+      tk.call({list, "selection", "clear", "0", "end"});
+      tk.call({list, "selection", "set", Obj::number(*row)});
+      tk.call({list, "activate", Obj::number(*row)});
+      tk.call({"event", "generate", list, "<<ListboxSelect>>"});
+    }
+    pop_up(tk, menu, args.at(0), args.at(1));
+  });
+  const Obj script = Obj::list({Obj::text(handler), "%X", "%Y", "%y"});
+  for (const char* button : MENU_BUTTONS) tk.call({"bind", Obj::text(listbox), button, script});
 }
 
 }  // namespace
@@ -62,29 +99,23 @@ void bind_popup(const tk::Interp& tk, const std::string& widget, const std::stri
 void add_entry_context_menu(const tk::Interp& tk, const std::string& entry) {
   const std::string menu = make_menu(tk, entry);
   add_edit_items(tk, menu, entry);
-  add_item(tk, menu, "Select All", [tk, entry] {
-    tk.call({Obj::text(entry), "selection", "range", "0", "end"});
-    tk.call({Obj::text(entry), "icursor", "end"});
-  });
+  add_item(tk, menu, "Select All", [tk, entry] { select_all_in_entry(tk, entry); });
   bind_popup(tk, entry, menu);
 }
 
 void add_text_context_menu(const tk::Interp& tk, const std::string& widget) {
   const std::string menu = make_menu(tk, widget);
   add_edit_items(tk, menu, widget);
-  add_item(tk, menu, "Select All", [tk, widget] {
-    tk.call({Obj::text(widget), "tag", "add", "sel", "1.0", "end-1c"});
-  });
+  add_item(tk, menu, "Select All", [tk, widget] { select_all_in_text(tk, widget); });
   bind_popup(tk, widget, menu);
 }
 
 void add_listbox_context_menu(const tk::Interp& tk, const std::string& listbox) {
   const std::string menu = make_menu(tk, listbox);
   add_item(tk, menu, "Copy Selected", [tk, listbox] {
-    const Obj selection = tk.call({Obj::text(listbox), "curselection"});
-    Tcl_Obj* first = nullptr;
-    if (Tcl_ListObjIndex(tk.raw(), selection.get(), 0, &first) != TCL_OK || !first) return;
-    const Obj text = tk.call({Obj::text(listbox), "get", Obj(first)});
+    const std::vector<Obj> selection = tk.call({Obj::text(listbox), "curselection"}).elements();
+    if (selection.empty()) return;
+    const Obj text = tk.call({Obj::text(listbox), "get", selection.front()});
     put_on_clipboard(tk, listbox, text);
   });
   add_item(tk, menu, "Copy All", [tk, listbox] {
@@ -92,7 +123,7 @@ void add_listbox_context_menu(const tk::Interp& tk, const std::string& listbox) 
     const Obj joined = tk.call({"join", entries, "\n"});
     put_on_clipboard(tk, listbox, joined);
   });
-  bind_popup(tk, listbox, menu);
+  bind_row_select_then_popup(tk, listbox, menu);
 }
 
 }  // namespace brelquin

@@ -6,14 +6,19 @@
 namespace brelquin::tk {
 namespace {
 
+struct Registered {
+  Command command;
+  Interp::Then then;
+};
+
 int run_command(ClientData data, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
-  const auto* command = static_cast<const Command*>(data);
+  const auto* registered = static_cast<const Registered*>(data);
   try {
     Words args;
     args.reserve(objc > 0 ? objc - 1 : 0);
     for (int i = 1; i < objc; ++i) args.emplace_back(objv[i]);
-    (*command)(args);
-    return TCL_OK;
+    registered->command(args);
+    return registered->then == Interp::Then::break_bindings ? TCL_BREAK : TCL_OK;
   } catch (const std::exception& error) {
     Tcl_SetObjResult(interp, Obj::text(describe(error)).get());
   } catch (...) {
@@ -22,7 +27,7 @@ int run_command(ClientData data, Tcl_Interp* interp, int objc, Tcl_Obj* const ob
   return TCL_ERROR;
 }
 
-void free_command(ClientData data) { delete static_cast<Command*>(data); }
+void free_command(ClientData data) { delete static_cast<Registered*>(data); }
 
 }  // namespace
 
@@ -44,10 +49,10 @@ bool Interp::try_call(std::span<const Obj> words) const {
   }
 }
 
-std::string Interp::create_command(Command command) const {
+std::string Interp::create_command(Command command, Then then) const {
   static std::atomic<unsigned> counter{0};
   const std::string name = "::brelquin::cmd" + std::to_string(++counter);
-  Tcl_CreateObjCommand(interp_, name.c_str(), run_command, new Command(std::move(command)),
+  Tcl_CreateObjCommand(interp_, name.c_str(), run_command, new Registered{std::move(command), then},
                        free_command);
   return name;
 }

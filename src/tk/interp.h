@@ -41,10 +41,17 @@ class Interp {
     return try_call(std::span(words.begin(), words.size()));
   }
 
+  // How a command made by create_command ends when it succeeds.
+  enum class Then {
+    go_on,
+    // TCL_BREAK: as the script of a binding it stops the bindings of the
+    // later tags, so a widget's own key binding replaces its class's.
+    break_bindings,
+  };
   // Registers `command` under a new unique name and returns the name. A C++
   // exception escaping it becomes a Tcl error, so the toolkit reports it like
   // any failing callback and the event loop goes on.
-  std::string create_command(Command command) const;
+  std::string create_command(Command command, Then then = Then::go_on) const;
   // Removes a command made by create_command (and frees its C++ side).
   void delete_command(const std::string& name) const;
 

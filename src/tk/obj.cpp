@@ -31,3 +31,20 @@ std::string Obj::str() const {
 }
 
 }  // namespace brelquin::tk
+
+namespace brelquin::tk {
+
+std::optional<long> Obj::as_long() const {
+  long value = 0;
+  if (!obj_ || Tcl_GetLongFromObj(nullptr, obj_, &value) != TCL_OK) return std::nullopt;
+  return value;
+}
+
+std::vector<Obj> Obj::elements() const {
+  int count = 0;
+  Tcl_Obj** items = nullptr;
+  if (!obj_ || Tcl_ListObjGetElements(nullptr, obj_, &count, &items) != TCL_OK) return {};
+  return std::vector<Obj>(items, items + count);
+}
+
+}  // namespace brelquin::tk

@@ -6,8 +6,10 @@
 #include <tcl.h>
 
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace brelquin::tk {
 
@@ -49,6 +51,10 @@ class Obj {
 
   // The value as standard UTF-8.
   std::string str() const;
+  // The value as an integer, if it is one.
+  std::optional<long> as_long() const;
+  // The elements of the value as a Tcl list; none if it is not a list.
+  std::vector<Obj> elements() const;
 
  private:
   void release() {

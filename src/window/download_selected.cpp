@@ -26,10 +26,9 @@ void RIRIV_IDO::download_selected() {
     return;
   }
   std::string chosen_id;
-  const Obj selection = tk_.call({widget::fmt_list, "curselection"});
-  Tcl_Obj* first = nullptr;
-  if (Tcl_ListObjIndex(nullptr, selection.get(), 0, &first) == TCL_OK && first) {
-    const std::string text = tk_.call({widget::fmt_list, "get", Obj(first)}).str();
+  const std::vector<Obj> selection = tk_.call({widget::fmt_list, "curselection"}).elements();
+  if (!selection.empty()) {
+    const std::string text = tk_.call({widget::fmt_list, "get", selection.front()}).str();
     for (const FormatRow& row : _fmt_rows) {
       if (row.line == text) {
         chosen_id = row.fmt_id;

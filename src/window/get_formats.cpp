@@ -1,5 +1,6 @@
 // "Get Formats": the address from the entry, then a listing job whose
 // format table fills the format list.
+#include "input/edit_actions.h"
 #include "input/url_extract.h"
 #include "jobs/yt_dlp_jobs.h"
 #include "window/riri_vido.h"
@@ -12,6 +13,9 @@ using tk::Obj;
 void RIRIV_IDO::warn_invalid_url() const {
   tk_.call({"tk_messageBox", "-icon", "warning", "-type", "ok", "-title", "Invalid URL",
             "-message", "Please paste a valid video URL."});
+  // Back to the address, all of it selected, ready to be pasted over.
+  tk_.call({"focus", widget::url_entry});
+  select_all_in_entry(tk_, widget::url_entry);
 }
 
 void RIRIV_IDO::get_formats() {

@@ -37,7 +37,6 @@ constexpr const char* CREDIT_LINE =
 RIRIV_IDO::RIRIV_IDO(tk::Interp root_interp, AppConstants constants)
     : tk_(root_interp), constants_(std::move(constants)), pump_(std::make_unique<tk::UiPump>()) {
   tk_.call({"wm", "title", ".", "Brelquin"});
-  tk_.call({"wm", "minsize", ".", "1000", "420"});
   build_title_block();
   build_address_block();
   build_options_row();
@@ -49,6 +48,8 @@ RIRIV_IDO::RIRIV_IDO(tk::Interp root_interp, AppConstants constants)
   build_status_and_footer();
   update_footer();
   _fmt_rows.clear();
+  bind_keys();
+  fit_to_screen();
 }
 
 RIRIV_IDO::~RIRIV_IDO() {

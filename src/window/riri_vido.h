@@ -89,6 +89,16 @@ class RIRIV_IDO {
   void build_lower_buttons();
   void build_output_pane();
   void build_status_and_footer();
+  void bind_keys();
+  // Where the window may extend: the work area less the window manager's
+  // decorations, or the screen less a panel and decorations.
+  struct ScreenSpace {
+    long width, height;
+  };
+  ScreenSpace space_for_window() const;
+  // Lines taken from the output pane, then the list, until the window fits
+  // its space; the minimum size kept within it too.
+  void fit_to_screen();
 
   // A Tcl command running `action`, deleted with the controller.
   std::string command(std::function<void()> action);

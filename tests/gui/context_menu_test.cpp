@@ -142,12 +142,12 @@ TEST_F(ContextMenuTest, EntryCutCopyPaste) {
   EXPECT_EQ(clipboard(), " world");
 }
 
-TEST_F(ContextMenuTest, ClickPostsTheMenuWithoutGrabOrSelection) {
+TEST_F(ContextMenuTest, ClickPostsTheMenuWithoutGrab) {
   const Obj list = Obj::text(widget::fmt_list);
   fill_list({"18  mp4 640x360", "22  mp4 1280x720", "137 mp4 1920x1080"});
   call({list, "selection", "set", "2"});
   eval("update");
-  for (const std::string& widget : {widget::url_entry, widget::log_box, widget::fmt_list}) {
+  for (const std::string widget : {widget::url_entry, widget::log_box, widget::fmt_list}) {
     for (const char* button : {"<Button-3>", "<Button-2>"}) {
       SCOPED_TRACE(widget + " " + button);
       const Obj menu = Obj::text(menu_of(widget));
@@ -156,12 +156,41 @@ TEST_F(ContextMenuTest, ClickPostsTheMenuWithoutGrabOrSelection) {
       eval("update");
       EXPECT_EQ(call({"winfo", "ismapped", menu}), "1");
       EXPECT_EQ(eval("grab current"), "");
-      EXPECT_EQ(call({list, "curselection"}), "2");
+      // A click on the list selects the row under the pointer (the first);
+      // elsewhere the list keeps its selection.
+      EXPECT_EQ(call({list, "curselection"}), widget == widget::fmt_list ? "0" : "2");
+      call({list, "selection", "clear", "0", "end"});
+      call({list, "selection", "set", "2"});
       call({menu, "unpost"});
       eval("update");
       EXPECT_EQ(call({"winfo", "ismapped", menu}), "0");
     }
   }
+}
+
+// The row under the pointer is what "Copy Selected" copies, whatever was
+// selected before; below the last row the selection stays.
+TEST_F(ContextMenuTest, RightClickOnARowSelectsItForCopySelected) {
+  const Obj list = Obj::text(widget::fmt_list);
+  fill_list({"18  mp4 640x360", "22  mp4 1280x720", "137 mp4 1920x1080"});
+  call({list, "selection", "set", "0"});
+  eval("update");
+  const std::vector<Obj> row = tk.call({list, "bbox", "1"}).elements();
+  ASSERT_EQ(row.size(), 4u);
+  const long y = *row[1].as_long() + *row[3].as_long() / 2;
+  const auto right_click_at = [&](long at) {
+    call({"event", "generate", list, "<Button-3>", "-x", "5", "-y", Obj::number(at), "-rootx",
+          "50", "-rooty", "50"});
+    eval("update");
+    call({Obj::text(menu_of(widget::fmt_list)), "unpost"});
+  };
+  right_click_at(y);
+  EXPECT_EQ(call({list, "curselection"}), "1");
+  invoke(widget::fmt_list, "Copy Selected");
+  EXPECT_EQ(clipboard(), "22  mp4 1280x720");
+
+  right_click_at(std::stol(call({"winfo", "height", list})) - 2);
+  EXPECT_EQ(call({list, "curselection"}), "1");
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The real program: started with command-line arguments it must ignore and
 // with various HOMEs, found on the display through Tk's send, checked, and
 // closed like a window.
+#include "support/run_program.h"
 #include "window_fixture.h"
 #include "x_window_props.h"
 
@@ -170,6 +171,35 @@ INSTANTIATE_TEST_SUITE_P(Homes, ExecutableTest,
                                            ExecutableCase{"EmptyHome", Home::empty},
                                            ExecutableCase{"UnsetHomeUsesPasswd", Home::unset}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Ctrl+Q, pressed on the focused window, ends the program as the window
+// manager's close does: exit status 0, nothing on its output. On a display
+// of the test's own, where no other test takes the keyboard focus away.
+class KeyToCloseTest : public ScriptedTkTest {
+ protected:
+  std::optional<Screen> own_display() const override { return Screen{1280, 1024}; }
+};
+
+TEST_F(KeyToCloseTest, CtrlQClosesTheWindow) {
+  TempDir dir;
+  const std::string log = dir.file("program.log");
+  Program program(dir.make_dir("home"), log);
+  const std::string name = application_of_pid(program.pid());
+  ASSERT_FALSE(name.empty()) << read_file(log);
+  ASSERT_TRUE(pump_until(
+      [&] { return call({"send", Obj::text(name), "winfo ismapped ."}) == "1"; }, 30s));
+  const std::string frame = call({"send", Obj::text(name), "wm frame ."});
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"windowfocus", "--sync", frame},
+        std::vector<std::string>{"key", "--clearmodifiers", "ctrl+q"}}) {
+    const ProgramResult result = run_program("xdotool", args);
+    ASSERT_EQ(result.status, 0) << result.output;
+  }
+  std::optional<int> status;
+  EXPECT_TRUE(pump_until([&] { return (status = program.poll_exit()).has_value(); }, 10s));
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(read_file(log), "");
+}
 
 }  // namespace
 }  // namespace brelquin

@@ -1,6 +1,7 @@
 #include "support/tk_fixture.h"
 
 #include "app/startup.h"
+#include "support/private_display.h"
 #include "tk/tk_app.h"
 
 #include <tk.h>
@@ -12,6 +13,9 @@ namespace brelquin {
 using tk::Obj;
 
 void TkTest::SetUp() {
+  if (const std::optional<Screen> screen = own_display())
+    display_ = std::make_unique<ScopedEnvVar>(
+        "DISPLAY", start_private_display(screen->width, screen->height));
   tk::init_tcl_library("brelquin_tests");
   tk = tk::Interp(tk::create_tk_interp(APP_WMCLASS));
 }
@@ -21,6 +25,7 @@ void TkTest::TearDown() {
   if (tk.raw()) Tcl_DeleteInterp(tk.raw());
   tk = tk::Interp(nullptr);
   home.reset();
+  display_.reset();
 }
 
 AppConstants TkTest::constants_for(const std::string& home_dir, const std::string& yt_dlp,

@@ -2,6 +2,7 @@
 // controller, plus helpers to drive its event loop and read its widgets.
 #pragma once
 
+#include "support/scoped_env.h"
 #include "support/temp_dir.h"
 #include "tk/interp.h"
 #include "window/app_constants.h"
@@ -12,6 +13,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <sys/types.h>
 #include <vector>
@@ -23,8 +25,18 @@ std::vector<std::string> list_elements(const tk::Obj& list);
 
 class TkTest : public ::testing::Test {
  protected:
+  struct Screen {
+    int width, height;
+  };
+
   void SetUp() override;
   void TearDown() override;
+
+  // Where the test's interpreter opens its window: the suite's display, or
+  // with a screen given here an X server of the test's own. Tests that need
+  // the keyboard focus of the X server take their own: on the shared display
+  // another test running at the same time can take the focus away.
+  virtual std::optional<Screen> own_display() const { return std::nullopt; }
 
   // Constants with HOME inside `home` and the given yt-dlp path.
   static AppConstants constants_for(const std::string& home, const std::string& yt_dlp,
@@ -68,6 +80,9 @@ class TkTest : public ::testing::Test {
   tk::Interp tk{nullptr};
   std::unique_ptr<TempDir> home;
   std::unique_ptr<RIRIV_IDO> window;
+
+ private:
+  std::unique_ptr<ScopedEnvVar> display_;  // DISPLAY while on a display of our own
 };
 
 }  // namespace brelquin
