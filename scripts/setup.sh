@@ -9,13 +9,14 @@ set -euo pipefail
 packages=(
   # build
   g++ cmake make pkg-config tcl8.6-dev tk8.6-dev libx11-dev libutf8proc-dev libxft-dev
-  libfontconfig-dev libgtest-dev libgmock-dev libbenchmark-dev
-  # run
-  tk8.6 yt-dlp ffmpeg python3
+  libfontconfig-dev libsystemd-dev libgtest-dev libgmock-dev libbenchmark-dev
+  # run (tkdnd: links dropped onto the window)
+  tk8.6 tkdnd yt-dlp ffmpeg python3
   # an emoji font, so tests can show that emoji in titles draw safely
   fonts-noto-color-emoji
-  # tests: a display, window tools, a second Tk interpreter to drive the window
-  xvfb xauth x11-utils xdotool imagemagick
+  # tests: a display, window tools, a second Tk interpreter to drive the window,
+  # a drag source speaking XDND, a session bus for desktop notices
+  xvfb xauth x11-utils xdotool imagemagick python3-xlib dbus-daemon
   # fuzzing and sanitizers
   clang libclang-rt-14-dev
   # packaging checks

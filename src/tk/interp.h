@@ -55,6 +55,10 @@ class Interp {
   // Removes a command made by create_command (and frees its C++ side).
   void delete_command(const std::string& name) const;
 
+  // Sets the result a command made by create_command returns (call it
+  // last: every call changes the result).
+  void set_result(const Obj& result) const { Tcl_SetObjResult(interp_, result.get()); }
+
   // Reads / writes a global Tcl variable.
   Obj get_var(const char* name) const;
   void set_var(const char* name, const Obj& value) const;

@@ -29,6 +29,10 @@ tk::Words concat(tk::Words words, const tk::Words& more) {
   return words;
 }
 
+// Long enough for the window to show first, short enough that no hand can
+// drag a link onto it before.
+constexpr int DROP_SETUP_DELAY_MS = 250;
+
 constexpr const char* CREDIT_LINE =
     "Lists the formats yt-dlp offers for a video page and downloads the one you choose.";
 
@@ -50,17 +54,22 @@ RIRIV_IDO::RIRIV_IDO(tk::Interp root_interp, AppConstants constants)
   _fmt_rows.clear();
   bind_keys();
   fit_to_screen();
+  drop_setup_timer_ = Tcl_CreateTimerHandler(DROP_SETUP_DELAY_MS, on_drop_setup_timer, this);
 }
 
 RIRIV_IDO::~RIRIV_IDO() {
   cancel_spin_timer();
+  if (drop_setup_timer_) Tcl_DeleteTimerHandler(drop_setup_timer_);
   for (const std::string& name : commands_) tk_.delete_command(name);
   pump_.reset();
 }
 
 std::string RIRIV_IDO::command(std::function<void()> action) {
-  commands_.push_back(
-      tk_.create_command([action = std::move(action)](const tk::Words&) { action(); }));
+  return command([action = std::move(action)](const tk::Words&) { action(); });
+}
+
+std::string RIRIV_IDO::command(tk::Command action) {
+  commands_.push_back(tk_.create_command(std::move(action)));
   return commands_.back();
 }
 

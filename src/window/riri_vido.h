@@ -62,6 +62,10 @@ class RIRIV_IDO {
   void _log_append_line(std::string_view txt = "");
   // A job's batch: its pane lines and format rows, in order, then one scroll.
   void _apply_batch(const PreparedBatch& batch);
+  // A job's end: the verdict `rule` gives for exit status `rc` and the rows
+  // listed now, in the status line; a desktop notice of it as well when the
+  // window does not have the focus or is iconified.
+  void _show_verdict(int rc, const VerdictRule& rule);
 
   // Starts `func` on a new detached thread.
   static void _run_in_thread(std::function<void()> func);
@@ -102,6 +106,15 @@ class RIRIV_IDO {
 
   // A Tcl command running `action`, deleted with the controller.
   std::string command(std::function<void()> action);
+  std::string command(tk::Command action);
+  // Dropped text (a link from the browser) replaces the address; the
+  // extension that brings drops is optional. Loading it and registering
+  // every widget takes about 8 ms, so it happens a moment after start, once
+  // the window shows.
+  void accept_drops();
+  static void on_drop_setup_timer(ClientData data);
+  void take_dropped_text(const tk::Obj& text);
+  void notify_if_unseen(bool success);
   std::string variable_value(const char* name) const;
   void warn_invalid_url() const;
   void _append_pane_group(const OutputBatch::Group& group, const std::string& tcl_text);
@@ -130,6 +143,7 @@ class RIRIV_IDO {
   long _spinner_idx = 0;  // ticks since the last start; never wraps
   std::string _spinner_base;
   Tcl_TimerToken spin_timer_ = nullptr;  // the one pending tick, if any
+  Tcl_TimerToken drop_setup_timer_ = nullptr;  // until drops are set up
 
   std::vector<FormatRow> _fmt_rows;  // one per fmt_list entry, same order
 };

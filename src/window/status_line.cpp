@@ -42,6 +42,12 @@ void RIRIV_IDO::_stop_spinner(std::string_view final_text, std::string_view colo
   if (!final_text.empty()) _set_status(final_text, color);
 }
 
+void RIRIV_IDO::_show_verdict(int rc, const VerdictRule& rule) {
+  const Verdict verdict = rule(rc, _fmt_rows.size());
+  _stop_spinner(verdict.text, verdict.success ? COLOR_OK : COLOR_ERROR);
+  notify_if_unseen(verdict.success);
+}
+
 void RIRIV_IDO::cancel_spin_timer() {
   if (spin_timer_) Tcl_DeleteTimerHandler(spin_timer_);
   spin_timer_ = nullptr;

@@ -2,7 +2,6 @@
 
 #include "window/prepared_batch.h"
 #include "window/riri_vido.h"
-#include "window/status_colors.h"
 
 namespace brelquin {
 
@@ -18,10 +17,7 @@ bool WindowJobReport::show_batch(OutputBatch batch) {
 }
 
 bool WindowJobReport::show_verdict(int rc, const VerdictRule& rule) {
-  return ui_->run([&] {
-    const Verdict verdict = rule(rc, window_->format_rows().size());
-    window_->_stop_spinner(verdict.text, verdict.success ? COLOR_OK : COLOR_ERROR);
-  });
+  return ui_->run([&] { window_->_show_verdict(rc, rule); });
 }
 
 }  // namespace brelquin

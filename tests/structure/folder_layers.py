@@ -13,8 +13,9 @@ ALLOWED = {
     "jobs": {"process", "text"},
     "tk": {"text"},
     "input": {"tk", "text"},
-    "window": {"input", "jobs", "process", "tk", "text"},
-    "app": {"window", "input", "jobs", "process", "tk", "text"},
+    "desktop": {"text"},
+    "window": {"desktop", "input", "jobs", "process", "tk", "text"},
+    "app": {"window", "desktop", "input", "jobs", "process", "tk", "text"},
 }
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"/]+)/')
 

@@ -44,6 +44,10 @@ RIRIV_IDO& TkTest::make_window_with_fake(const std::string& script_body) {
   return make_window(constants_for(home->path(), fake));
 }
 
+std::string support_file(const std::string& name) {
+  return std::string(BRELQUIN_TEST_SUPPORT_DIR) + "/" + name;
+}
+
 std::vector<std::string> list_elements(const Obj& list) {
   int count = 0;
   Tcl_Obj** elements = nullptr;
@@ -86,7 +90,7 @@ void TkTest::pump_for(std::chrono::milliseconds duration) {
 std::string TkTest::application_of_pid(pid_t pid, std::chrono::milliseconds timeout,
                                        const std::function<bool()>& give_up) {
   if (call({"namespace", "exists", "::app_of_pid"}) != "1")
-    call({"source", Obj::text(BRELQUIN_TEST_SUPPORT_DIR "/app_of_pid.tcl")});
+    call({"source", Obj::text(support_file("app_of_pid.tcl"))});
   using Clock = std::chrono::steady_clock;
   // Programs that were still starting when asked are asked again.
   constexpr auto ASK_AGAIN_AFTER = std::chrono::milliseconds(250);

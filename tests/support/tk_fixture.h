@@ -23,6 +23,9 @@ namespace brelquin {
 // The elements of a Tcl list.
 std::vector<std::string> list_elements(const tk::Obj& list);
 
+// The path of `name` in the tests' support folder (scripts the tests run).
+std::string support_file(const std::string& name);
+
 class TkTest : public ::testing::Test {
  protected:
   struct Screen {

@@ -1,0 +1,25 @@
+// Drops from other programs (a link dragged from the browser) through the
+// toolkit's drag-and-drop extension from Debian (tkdnd), which speaks XDND.
+#pragma once
+
+#include "tk/interp.h"
+
+#include <string>
+
+namespace brelquin::tk {
+
+// Loads the extension; false (and nothing else) when it is not installed.
+bool load_drag_and_drop(const Interp& interp);
+
+// Makes `widget` accept dropped text and links (text/plain in UTF-8 or not,
+// text/uri-list). Each drop calls the Tcl command `command` with the dropped
+// text as one argument (links one after another, separated by spaces); its
+// result is the drop's action ("copy"). Needs load_drag_and_drop first.
+void accept_text_drops(const Interp& interp, const std::string& widget,
+                       const std::string& command);
+
+// The dropped data and its type as the extension hands them on: links
+// arrive as a Tcl list of addresses, everything else as plain text.
+Obj dropped_text(const Obj& data, const Obj& type);
+
+}  // namespace brelquin::tk

@@ -1,0 +1,55 @@
+// Beyond the window itself: links dropped onto it from other programs, and
+// a desktop notice when a job ends while the user looks elsewhere.
+#include "desktop/desktop_notifier.h"
+#include "tk/drop_target.h"
+#include "window/riri_vido.h"
+
+namespace brelquin {
+
+using tk::Obj;
+
+void RIRIV_IDO::accept_drops() {
+  // Without the extension installed the window works as ever, without drops.
+  if (!tk::load_drag_and_drop(tk_)) return;
+  const std::string on_drop = command([this](const tk::Words& args) {
+    take_dropped_text(tk::dropped_text(args.at(0), args.at(1)));
+    tk_.set_result(Obj("copy"));
+  });
+  // The extension asks the widget under the pointer, so every widget of the
+  // window (the menus aside) takes drops.
+  std::vector<std::string> widgets{"."};
+  for (std::size_t i = 0; i < widgets.size(); ++i) {
+    for (const Obj& child : tk_.call({"winfo", "children", Obj::text(widgets[i])}).elements()) {
+      if (tk_.call({"winfo", "class", child}).str() != "Menu") widgets.push_back(child.str());
+    }
+  }
+  for (const std::string& widget : widgets) tk::accept_text_drops(tk_, widget, on_drop);
+}
+
+void RIRIV_IDO::on_drop_setup_timer(ClientData data) {
+  auto* window = static_cast<RIRIV_IDO*>(data);
+  window->drop_setup_timer_ = nullptr;
+  try {
+    window->accept_drops();
+  } catch (const std::exception& error) {
+    // Reported like any failing callback; the window works on without drops.
+    Tcl_SetObjResult(window->tk_.raw(), Obj::text(describe(error)).get());
+    Tcl_BackgroundException(window->tk_.raw(), TCL_ERROR);
+  }
+}
+
+void RIRIV_IDO::take_dropped_text(const Obj& text) {
+  tk_.call({widget::url_entry, "delete", "0", "end"});
+  tk_.call({widget::url_entry, "insert", "0", text});
+  tk_.call({"focus", widget::url_entry});
+}
+
+void RIRIV_IDO::notify_if_unseen(bool success) {
+  const bool iconified = tk_.call({"wm", "state", "."}).str() == "iconic";
+  if (!iconified && !tk_.call({"focus"}).str().empty()) return;
+  send_desktop_notice(DesktopNotice{"Brelquin",
+                                    tk_.call({widget::status_lbl, "cget", "-text"}).str(),
+                                    "ytdlp", !success});
+}
+
+}  // namespace brelquin

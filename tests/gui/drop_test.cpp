@@ -1,0 +1,107 @@
+// Links and text dropped onto the window from another program, over the
+// real XDND protocol: a drag source of the tests' own (python3-xlib) drops
+// on the window, which the toolkit's extension (tkdnd) serves. On an X
+// server of the test's own, so no other test's window lies on top.
+#include "support/fake_tool_fixture.h"
+#include "support/run_program.h"
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+namespace brelquin {
+namespace {
+
+using namespace std::chrono_literals;
+using namespace std::string_literals;
+using tk::Obj;
+
+class DropTest : public FakeToolTest {
+ protected:
+  std::optional<Screen> own_display() const override { return Screen{1280, 1024}; }
+  void SetUp() override {
+    FakeToolTest::SetUp();
+    open_window();
+    // Drops are set up a moment after start.
+    ASSERT_TRUE(pump_until([&] { return !call({"bind", widget::log_box, "<<Drop>>"}).empty(); },
+                           5s));
+  }
+
+  // Drops `data` as `type` in the middle of `widget`, serving the window's
+  // events while the source runs; what the source reported.
+  ProgramResult drop(const std::string& widget, const std::string& type, const std::string& data) {
+    eval("update");
+    const Obj path = Obj::text(widget);
+    const long x = std::stol(call({"winfo", "rootx", path})) +
+                   std::stol(call({"winfo", "width", path})) / 2;
+    const long y = std::stol(call({"winfo", "rooty", path})) +
+                   std::stol(call({"winfo", "height", path})) / 2;
+    const std::string data_file = home->write_file("dropped", data);
+    ProgramResult result{-1, {}};
+    std::atomic<bool> done = false;
+    std::thread source([&] {
+      result = run_program("/usr/bin/python3", {support_file("xdnd_drop.py"), std::to_string(x),
+                                                std::to_string(y), type, data_file});
+      done = true;
+    });
+    pump_until([&] { return done.load(); }, 30s);
+    source.join();
+    eval("update");
+    return result;
+  }
+};
+
+TEST_F(DropTest, ADroppedLinkOrTextReplacesTheAddressAndNothingElseHappens) {
+  struct Case {
+    const char* name;
+    std::string widget;  // where it is dropped
+    std::string type;
+    std::string data;
+    std::string address;  // what the address entry then holds
+  };
+  const std::string hostile = "watch [exit 3] $env(HOME) {x} \\ ; caf\xC3\xA9 \xF0\x9F\x98\x80"s;
+  const Case cases[] = {
+      {"a link from the address bar", widget::log_box, "text/uri-list",
+       "https://example.com/watch?v=x\r\n", "https://example.com/watch?v=x"},
+      {"two links", widget::fmt_list, "text/uri-list",
+       "https://a.example/1\r\nhttps://b.example/2\r\n", "https://a.example/1 https://b.example/2"},
+      {"UTF-8 text with Tcl's metacharacters", widget::footer_lbl, "text/plain;charset=utf-8",
+       hostile, hostile},
+      {"plain text onto the address itself", widget::url_entry, "text/plain",
+       "see https://example.com/watch?v=y now", "see https://example.com/watch?v=y now"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    set_address("https://old.example/replaced");
+    call({"focus", "-force", widget::btn_update});
+    const ProgramResult source = drop(c.widget, c.type, c.data);
+    EXPECT_EQ(source.status, 0) << source.output;
+    EXPECT_EQ(address(), c.address);
+    EXPECT_EQ(call({"focus"}), widget::url_entry);
+    // No listing starts by itself.
+    EXPECT_EQ(fake->last_args(), std::nullopt);
+    EXPECT_EQ(status_text(), "");
+  }
+}
+
+// Debian's tkdnd is a recommendation, not a dependency: without it the
+// window starts, says nothing, takes no drops and lists formats as ever.
+class WithoutDropsTest : public FakeToolTest {};
+
+TEST_F(WithoutDropsTest, WithoutTheExtensionTheWindowWorksAsBefore) {
+  // Tcl then finds no tkdnd, as on a system without the package.
+  eval("set ::auto_path [lsearch -all -inline -not -exact $::auto_path /usr/lib]");
+  ASSERT_NE(eval("catch {package require tkdnd}"), "0");
+  testing::internal::CaptureStderr();
+  open_window();
+  pump_for(500ms);
+  const std::string reported = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(reported, "");
+  EXPECT_EQ(call({"bind", widget::log_box, "<<Drop>>"}), "");
+  load_formats("https://example.com/watch?v=z",
+               "[info] Available formats for z:\nID  EXT\n--------\n18  mp4 640x360\n");
+  EXPECT_EQ(list_items(), std::vector<std::string>{"18  mp4 640x360"});
+}
+
+}  // namespace
+}  // namespace brelquin
