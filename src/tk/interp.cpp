@@ -57,6 +57,11 @@ std::string Interp::create_command(Command command, Then then) const {
   return name;
 }
 
+void Interp::report_in_background(const std::exception& error) const {
+  Tcl_SetObjResult(interp_, Obj::text(describe(error)).get());
+  Tcl_BackgroundException(interp_, TCL_ERROR);
+}
+
 void Interp::delete_command(const std::string& name) const {
   Tcl_DeleteCommand(interp_, name.c_str());
 }

@@ -55,6 +55,11 @@ class Interp {
   // Removes a command made by create_command (and frees its C++ side).
   void delete_command(const std::string& name) const;
 
+  // Reports `error` as the toolkit reports a failing callback (our bgerror
+  // handler writes it on standard error); for callbacks Tcl does not run
+  // through a command, such as timer handlers.
+  void report_in_background(const std::exception& error) const;
+
   // Sets the result a command made by create_command returns (call it
   // last: every call changes the result).
   void set_result(const Obj& result) const { Tcl_SetObjResult(interp_, result.get()); }

@@ -33,8 +33,7 @@ void RIRIV_IDO::on_drop_setup_timer(ClientData data) {
     window->accept_drops();
   } catch (const std::exception& error) {
     // Reported like any failing callback; the window works on without drops.
-    Tcl_SetObjResult(window->tk_.raw(), Obj::text(describe(error)).get());
-    Tcl_BackgroundException(window->tk_.raw(), TCL_ERROR);
+    window->tk_.report_in_background(error);
   }
 }
 

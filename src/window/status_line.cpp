@@ -60,8 +60,7 @@ void RIRIV_IDO::on_spin_timer(ClientData data) {
     window->_spin_tick();
   } catch (const std::exception& error) {
     // A failing tick ends the spinner's chain; report it like any callback.
-    Tcl_SetObjResult(window->tk_.raw(), Obj::text(describe(error)).get());
-    Tcl_BackgroundException(window->tk_.raw(), TCL_ERROR);
+    window->tk_.report_in_background(error);
   }
 }
 

@@ -40,11 +40,9 @@ class KeyboardTest : public FakeToolTest {
 
   std::string selected_rows() const { return call({Obj::text(widget::fmt_list), "curselection"}); }
 
-  // Runs xdotool with `args` while this test serves its own events.
   void xdotool(const std::vector<std::string>& args) {
     const ProgramResult result = run_program("xdotool", args);
     ASSERT_EQ(result.status, 0) << result.output;
-    pump_for(200ms);
   }
 };
 
@@ -55,9 +53,11 @@ TEST_F(KeyboardTest, TheAddressHasTheKeyboardWhenTheWindowOpens) {
   call({"clipboard", "append", "https://example.com/watch?v=1"});
   const std::string frame = call({"wm", "frame", "."});
   xdotool({"windowfocus", "--sync", frame});
-  EXPECT_EQ(call({"focus"}), widget::url_entry);
+  EXPECT_TRUE(pump_until([&] { return call({"focus"}) == widget::url_entry; }, 5s))
+      << call({"focus"});
   xdotool({"key", "--clearmodifiers", "ctrl+v"});
-  EXPECT_EQ(address(), "https://example.com/watch?v=1");
+  EXPECT_TRUE(pump_until([&] { return address() == "https://example.com/watch?v=1"; }, 5s))
+      << address();
 }
 
 TEST_F(KeyboardTest, EnterInTheAddressGetsFormats) {

@@ -48,8 +48,7 @@ class NoticeTest : public TkTest {
     const tk::Interp other(other_app_);
     other.call({"update"});
     other.call({"focus", "-force", "."});
-    pump_for(200ms);
-    ASSERT_EQ(call({"focus"}), "");
+    ASSERT_TRUE(pump_until([&] { return call({"focus"}).empty(); }, 5s));
   }
 
   // Presses "Update yt-dlp" and waits for the verdict.
@@ -100,8 +99,7 @@ TEST_P(UnseenVerdictTest, BecomesOneNotice) {
         "xdotool", {"search", "--sync", "--onlyvisible", "--class", "Tovaskel", "windowunmap",
                     "--sync"});
     ASSERT_EQ(unmap.status, 0) << unmap.output;
-    pump_for(200ms);
-    ASSERT_EQ(call({"wm", "state", "."}), "iconic");
+    ASSERT_TRUE(pump_until([&] { return call({"wm", "state", "."}) == "iconic"; }, 5s));
   } else {
     focus_another_program();
   }
