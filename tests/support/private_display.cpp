@@ -5,6 +5,7 @@
 
 #include <array>
 #include <stdexcept>
+#include <vector>
 
 namespace brelquin {
 
@@ -12,8 +13,10 @@ std::string start_private_display(int width, int height) {
   const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
   // -displayfd 1: once it accepts clients, the server writes its display
   // number on standard output (the pipe we read, merged with its messages).
-  // The process object is leaked on purpose: the server outlives this call.
-  auto* server = new ChildProcess(ChildProcess::spawn(
+  // Kept until the process ends: destroying a ChildProcess closes our end
+  // of its pipe but leaves the server running, as it must.
+  static std::vector<ChildProcess> servers;
+  ChildProcess* server = &servers.emplace_back(ChildProcess::spawn(
       "setpriv", {"--pdeathsig", "SIGTERM", "--", "Xvfb", "-displayfd", "1", "-screen", "0", screen,
                   "-nolisten", "tcp"},
       clean_subprocess_env()));
