@@ -53,13 +53,15 @@ RIRIV_IDO::RIRIV_IDO(tk::Interp root_interp, AppConstants constants)
   update_footer();
   _fmt_rows.clear();
   bind_keys();
-  fit_to_screen();
+  Tcl_DoWhenIdle(on_fit_idle, this);
+  fit_pending_ = true;
   drop_setup_timer_ = Tcl_CreateTimerHandler(DROP_SETUP_DELAY_MS, on_drop_setup_timer, this);
 }
 
 RIRIV_IDO::~RIRIV_IDO() {
   cancel_spin_timer();
   if (drop_setup_timer_) Tcl_DeleteTimerHandler(drop_setup_timer_);
+  if (fit_pending_) Tcl_CancelIdleCall(on_fit_idle, this);
   for (const std::string& name : commands_) tk_.delete_command(name);
   pump_.reset();
 }

@@ -101,8 +101,10 @@ class RIRIV_IDO {
   };
   ScreenSpace space_for_window() const;
   // Lines taken from the output pane, then the list, until the window fits
-  // its space; the minimum size kept within it too.
+  // its space; the minimum size kept within it too. Runs when idle, before
+  // the window is first mapped.
   void fit_to_screen();
+  static void on_fit_idle(ClientData data);
 
   // A Tcl command running `action`, deleted with the controller.
   std::string command(std::function<void()> action);
@@ -144,6 +146,7 @@ class RIRIV_IDO {
   std::string _spinner_base;
   Tcl_TimerToken spin_timer_ = nullptr;  // the one pending tick, if any
   Tcl_TimerToken drop_setup_timer_ = nullptr;  // until drops are set up
+  bool fit_pending_ = false;                   // on_fit_idle is yet to run
 
   std::vector<FormatRow> _fmt_rows;  // one per fmt_list entry, same order
 };

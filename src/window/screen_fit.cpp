@@ -3,6 +3,13 @@
 // are the status line and the footer: on a 1366x768 laptop with a panel
 // they ended up 0-1 pixels high. So before the window is first mapped,
 // the output pane, then the format list, give up lines until it fits.
+//
+// When: Tk maps a new toplevel from an idle handler that first runs every
+// other pending idle handler, so that its geometry is settled before the
+// window manager sees it. The fit is one of those handlers: it measures
+// the geometry that is being worked out anyway and shrinks before the map,
+// with no extra layout pass (withdrawing the window to measure it cost
+// about 2 ms of start-up).
 #include "tk/work_area.h"
 #include "window/riri_vido.h"
 
@@ -41,10 +48,7 @@ void RIRIV_IDO::fit_to_screen() {
   const ScreenSpace space = space_for_window();
   tk_.call({"wm", "minsize", ".", Obj::number(std::clamp(space.width, 1L, MIN_WIDTH)),
             Obj::number(std::clamp(space.height, 1L, MIN_HEIGHT))});
-  // Measuring needs the geometry the packer works out when idle; withdrawn,
-  // the window is not mapped by that (it is, as always, once the event loop
-  // runs).
-  tk_.call({"wm", "withdraw", "."});
+  // The geometry the packer works out when idle.
   const auto requested_height = [&] {
     tk_.call({"update", "idletasks"});
     return number(tk_.call({"winfo", "reqheight", "."}));
@@ -59,7 +63,16 @@ void RIRIV_IDO::fit_to_screen() {
     while (lines > part.min_lines && requested_height() > space.height)
       tk_.call({part.widget, "configure", "-height", Obj::number(--lines)});
   }
-  tk_.call({"wm", "deiconify", "."});
+}
+
+void RIRIV_IDO::on_fit_idle(ClientData data) {
+  auto* window = static_cast<RIRIV_IDO*>(data);
+  window->fit_pending_ = false;
+  try {
+    window->fit_to_screen();
+  } catch (const std::exception& error) {
+    window->tk_.report_in_background(error);
+  }
 }
 
 }  // namespace brelquin

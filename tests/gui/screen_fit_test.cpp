@@ -46,7 +46,11 @@ class ScreenFitTest : public TkTest, public ::testing::WithParamInterface<SmallS
 TEST_P(ScreenFitTest, StatusLineAndFooterStayWholeInsideTheSpace) {
   const SmallScreen& screen = GetParam();
   make_window_with_fake("exit 0\n");
+  // The pane's height when the window is first mapped: it shrinks before.
+  eval("bind . <Map> {lappend ::pane_height_at_map [.output.log_box cget -height]}");
   eval("update");
+  ASSERT_FALSE(eval("info exists ::pane_height_at_map") == "0");
+  EXPECT_LT(std::stol(eval("lindex $::pane_height_at_map 0")), 10);
   ASSERT_EQ(call({"winfo", "screenheight", "."}), std::to_string(screen.height));
   for (const char* widget : {widget::status_lbl, widget::footer_lbl, widget::footer_version}) {
     SCOPED_TRACE(widget);
