@@ -151,6 +151,8 @@ TEST_F(JobTest, ChildIsReapedWhenTheVerdictCannotBeShown) {
   ASSERT_GT(fake, 0);
   KillAtEnd cleanup(fake);
   const bool reaped = pump_until([&] { return !process_state(fake); }, std::chrono::seconds(10));
+  // The job reports its failure once the child is reaped.
+  pump_for(std::chrono::seconds(1));
   const std::string reported = testing::internal::GetCapturedStderr();
   EXPECT_TRUE(reaped) << "fake " << fake << " is in state " << process_state(fake).value_or('?');
   expect_ok_then_decode_error(pane_lines());
@@ -164,7 +166,7 @@ TEST_F(JobTest, AJobFailureReachesStandardErrorAsUtf8) {
   testing::internal::CaptureStderr();
   press(widget::btn_update);
   const bool exited = pump_until([&] { return any_line_contains(pane_lines(), "[Exit code: 3]"); });
-  pump_for(std::chrono::milliseconds(500));
+  pump_for(std::chrono::seconds(1));
   const std::string reported = testing::internal::GetCapturedStderr();
   ASSERT_TRUE(exited) << pane_text();
   EXPECT_NE(reported.find("brelquin: a job ended unexpectedly: " + message + "\n"),
