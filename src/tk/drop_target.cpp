@@ -1,19 +1,26 @@
 #include "tk/drop_target.h"
 
+#include <vector>
+
 namespace brelquin::tk {
 
 bool load_drag_and_drop(const Interp& interp) {
   return interp.try_call({"package", "require", "tkdnd"});
 }
 
-void accept_text_drops(const Interp& interp, const std::string& widget,
+void accept_text_drops(const Interp& interp, const std::string& window,
                        const std::string& command) {
-  interp.call({"tkdnd::drop_target", "register", Obj::text(widget),
-               Obj::list({"DND_Text", "DND_Files"})});
+  const Obj types = Obj::list({"DND_Text", "DND_Files"});
   // The extension puts %D and %T into the script as list elements, so the
   // dropped text reaches the command as one word whatever it holds.
-  interp.call({"bind", Obj::text(widget), "<<Drop>>",
-               Obj::list({Obj::text(command), "%D", "%T"})});
+  const Obj script = Obj::list({Obj::text(command), "%D", "%T"});
+  std::vector<Obj> widgets{Obj::text(window)};
+  for (std::size_t i = 0; i < widgets.size(); ++i) {
+    interp.call({"tkdnd::drop_target", "register", widgets[i], types});
+    interp.call({"bind", widgets[i], "<<Drop>>", script});
+    for (const Obj& child : interp.call({"winfo", "children", widgets[i]}).elements())
+      if (interp.call({"winfo", "class", child}).str() != "Menu") widgets.push_back(child);
+  }
 }
 
 Obj dropped_text(const Obj& data, const Obj& type) {

@@ -11,11 +11,13 @@ namespace brelquin::tk {
 // Loads the extension; false (and nothing else) when it is not installed.
 bool load_drag_and_drop(const Interp& interp);
 
-// Makes `widget` accept dropped text and links (text/plain in UTF-8 or not,
-// text/uri-list). Each drop calls the Tcl command `command` with the dropped
-// text as one argument (links one after another, separated by spaces); its
-// result is the drop's action ("copy"). Needs load_drag_and_drop first.
-void accept_text_drops(const Interp& interp, const std::string& widget,
+// Makes `window` and every widget inside it (menus aside) accept dropped
+// text and links (text/plain in UTF-8 or not, text/uri-list): the extension
+// offers a drop only to the widget under the pointer, never to its parents.
+// Each drop calls the Tcl command `command` with the data and its type as
+// two arguments (see dropped_text); its result is the drop's action
+// ("copy"). Needs load_drag_and_drop first.
+void accept_text_drops(const Interp& interp, const std::string& window,
                        const std::string& command);
 
 // The dropped data and its type as the extension hands them on: links

@@ -30,10 +30,6 @@ std::string Obj::str() const {
   return from_tcl_utf(view);
 }
 
-}  // namespace brelquin::tk
-
-namespace brelquin::tk {
-
 std::optional<long> Obj::as_long() const {
   long value = 0;
   if (!obj_ || Tcl_GetLongFromObj(nullptr, obj_, &value) != TCL_OK) return std::nullopt;

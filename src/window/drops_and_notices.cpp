@@ -15,26 +15,14 @@ void RIRIV_IDO::accept_drops() {
     take_dropped_text(tk::dropped_text(args.at(0), args.at(1)));
     tk_.set_result(Obj("copy"));
   });
-  // The extension asks the widget under the pointer, so every widget of the
-  // window (the menus aside) takes drops.
-  std::vector<std::string> widgets{"."};
-  for (std::size_t i = 0; i < widgets.size(); ++i) {
-    for (const Obj& child : tk_.call({"winfo", "children", Obj::text(widgets[i])}).elements()) {
-      if (tk_.call({"winfo", "class", child}).str() != "Menu") widgets.push_back(child.str());
-    }
-  }
-  for (const std::string& widget : widgets) tk::accept_text_drops(tk_, widget, on_drop);
+  tk::accept_text_drops(tk_, ".", on_drop);
 }
 
+// Should it fail, the window works on without drops.
 void RIRIV_IDO::on_drop_setup_timer(ClientData data) {
   auto* window = static_cast<RIRIV_IDO*>(data);
   window->drop_setup_timer_ = nullptr;
-  try {
-    window->accept_drops();
-  } catch (const std::exception& error) {
-    // Reported like any failing callback; the window works on without drops.
-    window->tk_.report_in_background(error);
-  }
+  window->run_reported(&RIRIV_IDO::accept_drops);
 }
 
 void RIRIV_IDO::take_dropped_text(const Obj& text) {

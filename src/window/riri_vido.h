@@ -124,6 +124,9 @@ class RIRIV_IDO {
   void _insert_row_with_fallback(const std::string& fmt_id, const std::string& line);
   void cancel_spin_timer();
   static void on_spin_timer(ClientData data);
+  // Runs `step` for a Tcl timer or idle handler, which no command wraps: a
+  // failure is reported like that of any failing callback.
+  void run_reported(void (RIRIV_IDO::*step)());
 
   // What a job needs of the window: a report into it and yt-dlp.
   WindowJobReport job_report();

@@ -68,11 +68,7 @@ void RIRIV_IDO::fit_to_screen() {
 void RIRIV_IDO::on_fit_idle(ClientData data) {
   auto* window = static_cast<RIRIV_IDO*>(data);
   window->fit_pending_ = false;
-  try {
-    window->fit_to_screen();
-  } catch (const std::exception& error) {
-    window->tk_.report_in_background(error);
-  }
+  window->run_reported(&RIRIV_IDO::fit_to_screen);
 }
 
 }  // namespace brelquin

@@ -53,14 +53,18 @@ void RIRIV_IDO::cancel_spin_timer() {
   spin_timer_ = nullptr;
 }
 
+// A failing tick ends the spinner's chain.
 void RIRIV_IDO::on_spin_timer(ClientData data) {
   auto* window = static_cast<RIRIV_IDO*>(data);
   window->spin_timer_ = nullptr;
+  window->run_reported(&RIRIV_IDO::_spin_tick);
+}
+
+void RIRIV_IDO::run_reported(void (RIRIV_IDO::*step)()) {
   try {
-    window->_spin_tick();
+    (this->*step)();
   } catch (const std::exception& error) {
-    // A failing tick ends the spinner's chain; report it like any callback.
-    window->tk_.report_in_background(error);
+    tk_.report_in_background(error);
   }
 }
 
