@@ -8,7 +8,11 @@ top=$(cd "$(dirname "$0")/../.." && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 chmod 755 "$work"
-mkdir "$work/bin"
+mkdir "$work/bin" "$work/scripts"
+# Copies anyone can read: the checkout may sit in a folder only its owner
+# may enter (mktemp -d), and one case runs as nobody.
+cp "$top/scripts/setup.sh" "$top/scripts/run.sh" "$work/scripts/"
+chmod 755 "$work/scripts" "$work"/scripts/*
 calls=$work/calls
 touch "$calls"
 chmod 666 "$calls"
@@ -48,11 +52,12 @@ run_setup() {
   local runner=()
   [[ $user == nobody ]] && runner=(setpriv --reuid=nobody --regid=nogroup --clear-groups --)
   env PATH="$work/bin:$PATH" FAKE_MISSING="$missing" "$@" "${runner[@]}" \
-    bash "$top/scripts/$script" 2>&1 || echo "exit $?"
+    bash "$work/scripts/$script" 2>&1 || echo "exit $?"
 }
 
 if ((EUID == 0)); then
   out=$(run_setup root setup.sh "")
+  check "root, nothing missing: says nothing" "" "$out"
   check "root, nothing missing: no apt" "" "$(cat "$calls")"
 
   out=$(run_setup root setup.sh "xdotool")
@@ -62,6 +67,7 @@ if ((EUID == 0)); then
 apt-get uid=0 install -y -qq --no-install-recommends xdotool" "$(cat "$calls")"
 
   out=$(run_setup nobody setup.sh "")
+  check "user, nothing missing: says nothing" "" "$out"
   check "user, nothing missing: no sudo" "" "$(cat "$calls")"
 
   nobody=$(id -u nobody)
