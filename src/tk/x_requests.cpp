@@ -1,0 +1,98 @@
+#include "tk/x_requests.h"
+
+#include <X11/Xatom.h>
+#include <tk.h>
+
+namespace brelquin::tk {
+
+XErrorTrap::XErrorTrap(Display* display)
+    : display_(display),
+      handler_(Tk_CreateErrorHandler(display, -1, -1, -1, &XErrorTrap::on_error, this)) {}
+
+XErrorTrap::~XErrorTrap() {
+  // Tk keeps the handler until the server has answered every request made
+  // before this point, so late errors of ours are still caught.
+  Tk_DeleteErrorHandler(static_cast<Tk_ErrorHandler>(handler_));
+}
+
+bool XErrorTrap::failed() {
+  XSync(display_, False);
+  return errors_ > 0;
+}
+
+int XErrorTrap::on_error(void* data, XErrorEvent*) {
+  ++static_cast<XErrorTrap*>(data)->errors_;
+  return 0;
+}
+
+Atom intern_atom(Display* display, const char* name, bool only_if_exists) {
+  // A request with a reply: its error arrives with the reply (None), no
+  // extra round trip is needed to see it.
+  XErrorTrap trap(display);
+  return XInternAtom(display, name, only_if_exists ? True : False);
+}
+
+Property read_property(Display* display, Window window, const char* name, long max_items) {
+  Property property;
+  const Atom atom = intern_atom(display, name, true);
+  if (atom == None) return property;
+  XErrorTrap trap(display);
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0;
+  unsigned long after = 0;
+  unsigned char* data = nullptr;
+  // The length is in 32-bit units; offset 0 is always valid.
+  const int status = XGetWindowProperty(display, window, atom, 0, max_items, False,
+                                        AnyPropertyType, &type, &format, &count, &after, &data);
+  if (status == Success && data && after == 0) {
+    property.type = type;
+    property.format = format;
+    if (format == 8) {
+      property.bytes.assign(reinterpret_cast<const char*>(data), count);
+    } else if (format == 16) {
+      const short* shorts = reinterpret_cast<const short*>(data);
+      property.items.assign(shorts, shorts + count);
+    } else if (format == 32) {
+      // Xlib hands 32-bit items back as longs.
+      const long* longs = reinterpret_cast<const long*>(data);
+      property.items.assign(longs, longs + count);
+    } else {
+      property.format = 0;
+    }
+  }
+  if (data) XFree(data);
+  return property;
+}
+
+void set_cardinals(Display* display, Window window, const char* name, Atom type,
+                   const std::vector<long>& values) {
+  const Atom atom = intern_atom(display, name);
+  if (atom == None) return;
+  XErrorTrap trap(display);
+  XChangeProperty(display, window, atom, type, 32, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(values.data()),
+                  static_cast<int>(values.size()));
+  XFlush(display);
+}
+
+void set_utf8_string(Display* display, Window window, const char* name, const std::string& text) {
+  const Atom atom = intern_atom(display, name);
+  const Atom utf8 = intern_atom(display, "UTF8_STRING");
+  if (atom == None || utf8 == None) return;
+  XErrorTrap trap(display);
+  XChangeProperty(display, window, atom, utf8, 8, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(text.data()),
+                  static_cast<int>(text.size()));
+  XFlush(display);
+}
+
+void delete_property(Display* display, Window window, const char* name) {
+  const Atom atom = intern_atom(display, name, true);
+  if (atom == None) return;
+  XErrorTrap trap(display);
+  XDeleteProperty(display, window, atom);
+  XFlush(display);
+}
+
+}  // namespace brelquin::tk

@@ -1,0 +1,60 @@
+// Xlib requests of our own on Tk's display connection, made safe the way Tk
+// makes its own (tkUnixSend.c): an error the server sends back for one of
+// them (a window that is gone, an offset past a property's end, a hostile
+// value) is caught by a Tk error handler instead of Xlib's default handler,
+// which would end the process. UI thread only.
+#pragma once
+
+#include <X11/Xlib.h>
+
+#include <string>
+#include <vector>
+
+namespace brelquin::tk {
+
+// Catches every X error caused by requests made while it lives. failed()
+// tells whether one came back; it waits for the server's answers first (a
+// round trip), so call it only where the answer matters.
+class XErrorTrap {
+ public:
+  explicit XErrorTrap(Display* display);
+  ~XErrorTrap();
+  XErrorTrap(const XErrorTrap&) = delete;
+  XErrorTrap& operator=(const XErrorTrap&) = delete;
+
+  bool failed();
+
+ private:
+  static int on_error(void* data, XErrorEvent* event);
+
+  Display* display_;
+  void* handler_;  // Tk_ErrorHandler
+  int errors_ = 0;
+};
+
+// The atom named `name`, made when `only_if_exists` is false; None when it
+// does not exist (or the request failed).
+Atom intern_atom(Display* display, const char* name, bool only_if_exists = false);
+
+// A whole property: read from offset 0 and indexed by the caller, since a
+// read past a property's end is an X error.
+struct Property {
+  Atom type = None;
+  int format = 0;                    // 8, 16 or 32; 0 when missing
+  std::vector<long> items;           // format 16 or 32 (Xlib's longs)
+  std::string bytes;                 // format 8
+};
+
+// The property `name` of `window`, of any type; empty (format 0) when it is
+// missing, unreadable or larger than `max_items` items.
+Property read_property(Display* display, Window window, const char* name,
+                       long max_items = 1 << 20);
+
+// Sets a 32-bit property of `type` (e.g. XA_CARDINAL) to `values`, or a
+// UTF8_STRING property to `text`; deletes one. Errors are caught and dropped.
+void set_cardinals(Display* display, Window window, const char* name, Atom type,
+                   const std::vector<long>& values);
+void set_utf8_string(Display* display, Window window, const char* name, const std::string& text);
+void delete_property(Display* display, Window window, const char* name);
+
+}  // namespace brelquin::tk
