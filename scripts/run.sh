@@ -16,6 +16,8 @@ MESSAGE
   exit 1
 fi
 top=$(cd "$(dirname "$0")/.." && pwd)
-"$top/scripts/setup.sh"
-"$top/scripts/build.sh" "$top/build"
+"$top/scripts/setup.sh" program
+# The program alone: no test, benchmark or fuzz target, so the window opens
+# as soon as the program is built.
+"$top/scripts/build.sh" "$top/build" -DBRELQUIN_TESTS=OFF -- --target brelquin brelquin_build_icon
 exec "$top/build/brelquin"

@@ -1,20 +1,27 @@
 #!/usr/bin/env bash
-# Installs, when missing, every Debian package the build, the program and the
-# tests need. Safe to run again: it only calls apt when something is missing.
+# Installs, when missing, the Debian packages the program needs to build and
+# run ("setup.sh program", for run.sh), or those and everything the tests,
+# the benchmark, fuzzing and packaging need as well ("setup.sh", the default). Safe to run again: it only calls apt when something is missing.
 # Run as a normal user, it asks sudo for the install step alone, after saying
 # what it is about to install; run as root (CI, a container), it installs
 # directly.
 set -euo pipefail
 
-packages=(
+# What building and running the program needs: all that run.sh asks for.
+program_packages=(
   # build
   g++ cmake make pkg-config tcl8.6-dev tk8.6-dev libx11-dev libutf8proc-dev libxft-dev
-  libfontconfig-dev libsystemd-dev libgtest-dev libgmock-dev libbenchmark-dev
+  libfontconfig-dev libsystemd-dev
   # run (tkdnd: links dropped onto the window)
-  tk8.6 tkdnd yt-dlp ffmpeg python3
-  # an emoji font, so tests can show that emoji in titles draw safely
+  tk8.6 tkdnd yt-dlp ffmpeg
+  # an emoji font, so emoji in titles draw in colour
   fonts-noto-color-emoji
-  # tests: a display, window tools, a second Tk interpreter to drive the window,
+)
+
+# What only the tests, the benchmark, fuzzing and packaging need.
+test_packages=(
+  libgtest-dev libgmock-dev libbenchmark-dev python3
+  # a display, window tools, a second Tk interpreter to drive the window,
   # a drag source speaking XDND, a session bus for desktop notices
   xvfb xauth x11-utils xdotool imagemagick python3-xlib dbus-daemon
   # fuzzing and sanitizers
@@ -22,6 +29,15 @@ packages=(
   # packaging checks
   dpkg-dev fakeroot lintian desktop-file-utils
 )
+
+case ${1:-all} in
+  program) packages=("${program_packages[@]}") ;;
+  all) packages=("${program_packages[@]}" "${test_packages[@]}") ;;
+  *)
+    echo "usage: setup.sh [program|all]" >&2
+    exit 2
+    ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do

@@ -6,7 +6,8 @@
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 "$top/scripts/setup.sh"
-"$top/scripts/build.sh" "$top/build"
+# run.sh may have configured build/ without the tests.
+"$top/scripts/build.sh" "$top/build" -DBRELQUIN_TESTS=ON
 cd "$top/build"
 xvfb-run -a -s "-screen 0 1280x1024x24" \
   ctest --output-on-failure -j"$(nproc)" --timeout 300

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# scripts/setup.sh and scripts/run.sh with stand-ins for dpkg-query, apt-get
-# and sudo that record how they were called: as root the packages are
+# scripts/setup.sh and scripts/run.sh with stand-ins for dpkg-query, apt-get,
+# sudo and cmake that record how they were called: as root the packages are
 # installed directly, as a normal user through sudo and only when something
-# is missing; run.sh started through sudo refuses before doing anything.
+# is missing; run.sh started through sudo refuses before doing anything;
+# run.sh asks only for the program's packages and builds only the program.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/../.." && pwd)
 work=$(mktemp -d)
@@ -11,7 +12,7 @@ chmod 755 "$work"
 mkdir "$work/bin" "$work/scripts"
 # Copies anyone can read: the checkout may sit in a folder only its owner
 # may enter (mktemp -d), and one case runs as nobody.
-cp "$top/scripts/setup.sh" "$top/scripts/run.sh" "$work/scripts/"
+cp "$top/scripts/setup.sh" "$top/scripts/run.sh" "$top/scripts/build.sh" "$work/scripts/"
 chmod 755 "$work/scripts" "$work"/scripts/*
 calls=$work/calls
 touch "$calls"
@@ -24,7 +25,7 @@ for package; do :; done  # the last argument
 for p in $FAKE_MISSING; do [ "$p" = "$package" ] && exit 1; done
 printf 'install ok installed'
 FAKE
-for tool in apt-get sudo; do
+for tool in apt-get sudo cmake; do
   printf '#!/bin/sh\necho "%s uid=$(id -u) $*" >>"%s"\n' "$tool" "$calls" >"$work/bin/$tool"
 done
 # sudo goes on to run what it was given, as the stand-in apt-get records it.
@@ -91,5 +92,21 @@ apt-get uid=$EUID update -qq
 sudo uid=$EUID env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends xdotool
 apt-get uid=$EUID install -y -qq --no-install-recommends xdotool" "$(cat "$calls")"
 fi
+
+# run.sh as the user it runs as here: the stand-in cmake builds nothing, and
+# the "program" it starts says so.
+mkdir "$work/build"
+printf '#!/bin/sh\necho "program started"\n' >"$work/build/brelquin"
+chmod 755 "$work/build/brelquin"
+out=$(run_setup self run.sh "xdotool lintian libgtest-dev")
+check "run.sh, only test packages missing: installs nothing, starts the program" \
+  "program started" "$out"
+check "run.sh: configures without tests, builds the program alone" \
+  "cmake uid=$EUID -S $work -B $work/build -DBRELQUIN_TESTS=OFF
+cmake uid=$EUID --build $work/build -j$(nproc) --target brelquin brelquin_build_icon" \
+  "$(cat "$calls")"
+out=$(run_setup self run.sh "xdotool tkdnd")
+check "run.sh, a program package missing: installs that one alone" \
+  "1" "$(grep -c 'apt-get uid=[0-9]* install -y -qq --no-install-recommends tkdnd$' "$calls")"
 
 exit $((failures > 0))
