@@ -14,7 +14,7 @@ out=$top/build-fuzz
 # Only the sources each target needs, so a half-written file elsewhere in
 # src/ never stops the fuzzers.
 declare -A sources=(
-  [url_extract]="src/input/url_extract.cpp src/input/url_check.cpp src/text/unicode.cpp src/text/utf8.cpp"
+  [url_extract]="src/address/url_extract.cpp src/address/url_check.cpp src/text/unicode.cpp src/text/utf8.cpp"
   [line_reader]="src/process/stream_decoder.cpp src/process/line_splitter.cpp src/process/line_reader.cpp src/text/unicode.cpp src/text/utf8.cpp"
   [format_table_reader]="src/jobs/format_table_reader.cpp src/text/unicode.cpp src/text/utf8.cpp"
 )

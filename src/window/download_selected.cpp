@@ -1,6 +1,6 @@
 // "Download Selected": the chosen row's format, Mode and Force English Audio
 // become a yt-dlp format selector; the file lands in the Save-to folder.
-#include "input/url_extract.h"
+#include "address/url_extract.h"
 #include "jobs/format_selector.h"
 #include "jobs/yt_dlp_jobs.h"
 #include "window/riri_vido.h"

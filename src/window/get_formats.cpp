@@ -1,7 +1,7 @@
 // "Get Formats": the address from the entry, then a listing job whose
 // format table fills the format list.
 #include "input/edit_actions.h"
-#include "input/url_extract.h"
+#include "address/url_extract.h"
 #include "jobs/yt_dlp_jobs.h"
 #include "window/riri_vido.h"
 #include "window/window_job_report.h"

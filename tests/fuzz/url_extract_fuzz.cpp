@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "input/url_extract.h"
+#include "address/url_extract.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // the home folder's path, the yt-dlp path) that Tcl or a shell would read as
 // code must reach the window and yt-dlp verbatim and never run: every case
 // goes through a real job, and afterwards ::evaluated must not exist.
-#include "input/url_extract.h"
+#include "address/url_extract.h"
 #include "support/shell_words.h"
 #include "support/tk_fixture.h"
 #include "text/unicode.h"

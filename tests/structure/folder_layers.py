@@ -11,11 +11,12 @@ ALLOWED = {
     "text": set(),
     "process": {"text"},
     "jobs": {"process", "text"},
+    "address": {"text"},
     "tk": {"text"},
     "input": {"tk", "text"},
     "desktop": {"text"},
-    "window": {"desktop", "input", "jobs", "process", "tk", "text"},
-    "app": {"window", "desktop", "input", "jobs", "process", "tk", "text"},
+    "window": {"address", "desktop", "input", "jobs", "process", "tk", "text"},
+    "app": {"window", "address", "desktop", "input", "jobs", "process", "tk", "text"},
 }
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"/]+)/')
 

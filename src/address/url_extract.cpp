@@ -1,10 +1,10 @@
-#include "input/url_extract.h"
+#include "address/url_extract.h"
 
 #include <utf8proc.h>
 
 #include <optional>
 
-#include "input/url_check.h"
+#include "address/url_check.h"
 #include "text/unicode.h"
 
 namespace brelquin {

@@ -1,4 +1,4 @@
-#include "input/url_check.h"
+#include "address/url_check.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>

@@ -1,4 +1,4 @@
-#include "input/url_extract.h"
+#include "address/url_extract.h"
 
 #include <gtest/gtest.h>
 
