@@ -66,8 +66,9 @@ class RIRIV_IDO {
   // A job's batch: its pane lines and format rows, in order, then one scroll.
   void _apply_batch(const PreparedBatch& batch);
   // A job's end: the verdict `rule` gives for exit status `rc` and the rows
-  // listed now, in the status line; a desktop notice of it as well when the
-  // window does not have the focus or is iconified.
+  // listed now, in the status line; a desktop notice of it and a taskbar
+  // button asking for attention as well when the window does not have the
+  // focus or is iconified. The taskbar button's progress follows.
   void _show_verdict(int rc, const VerdictRule& rule);
 
   // Starts `func` on a new detached thread.
