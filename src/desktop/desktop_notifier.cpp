@@ -3,9 +3,9 @@
 #include <dlfcn.h>
 #include <systemd/sd-bus.h>
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
-#include <deque>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -13,8 +13,11 @@
 namespace brelquin {
 namespace {
 
-// How long one notice may wait for the service's answer.
-constexpr std::uint64_t REPLY_TIMEOUT_USEC = 5'000'000;
+using Clock = std::chrono::steady_clock;
+
+// How long one notice may take from connecting to the bus to the service's
+// answer; then it is given up.
+constexpr std::chrono::microseconds NOTICE_TIME_LIMIT = std::chrono::seconds(5);
 
 // Urgency levels of the notification specification.
 constexpr std::uint8_t URGENCY_NORMAL = 1;
@@ -26,10 +29,13 @@ constexpr std::uint8_t URGENCY_CRITICAL = 2;
 struct SdBus {
   decltype(&sd_bus_open_user) open_user;
   decltype(&sd_bus_set_method_call_timeout) set_method_call_timeout;
-  decltype(&sd_bus_call_method) call_method;
-  decltype(&sd_bus_error_free) error_free;
-  decltype(&sd_bus_message_unref) message_unref;
-  decltype(&sd_bus_flush_close_unref) flush_close_unref;
+  decltype(&sd_bus_call_method_async) call_method_async;
+  decltype(&sd_bus_process) process;
+  decltype(&sd_bus_wait) wait;
+  decltype(&sd_bus_message_is_method_error) is_method_error;
+  decltype(&sd_bus_message_read) message_read;
+  decltype(&sd_bus_slot_unref) slot_unref;
+  decltype(&sd_bus_close_unref) close_unref;
 };
 
 template <typename Function>
@@ -46,36 +52,72 @@ std::optional<SdBus> load_sd_bus() {
   SdBus bus{};
   if (resolve(library, "sd_bus_open_user", bus.open_user) &&
       resolve(library, "sd_bus_set_method_call_timeout", bus.set_method_call_timeout) &&
-      resolve(library, "sd_bus_call_method", bus.call_method) &&
-      resolve(library, "sd_bus_error_free", bus.error_free) &&
-      resolve(library, "sd_bus_message_unref", bus.message_unref) &&
-      resolve(library, "sd_bus_flush_close_unref", bus.flush_close_unref))
+      resolve(library, "sd_bus_call_method_async", bus.call_method_async) &&
+      resolve(library, "sd_bus_process", bus.process) &&
+      resolve(library, "sd_bus_wait", bus.wait) &&
+      resolve(library, "sd_bus_message_is_method_error", bus.is_method_error) &&
+      resolve(library, "sd_bus_message_read", bus.message_read) &&
+      resolve(library, "sd_bus_slot_unref", bus.slot_unref) &&
+      resolve(library, "sd_bus_close_unref", bus.close_unref))
     return bus;
   dlclose(library);
   return std::nullopt;
 }
 
-void deliver(const SdBus& sd, const DesktopNotice& notice) {
+// One Notify call in flight and what came of it.
+struct Exchange {
+  const SdBus& sd;
+  bool answered = false;
+  std::optional<std::uint32_t> id;  // the service's id for the notice
+};
+
+int on_reply(sd_bus_message* reply, void* data, sd_bus_error*) {
+  auto* exchange = static_cast<Exchange*>(data);
+  exchange->answered = true;
+  std::uint32_t id = 0;
+  if (!exchange->sd.is_method_error(reply, nullptr) && exchange->sd.message_read(reply, "u", &id) > 0)
+    exchange->id = id;
+  return 0;
+}
+
+// Delivers `notice` in place of the one the service knows as `replaces_id`
+// (0: none); the new notice's id, or nothing when the service did not
+// answer in time. Connecting, the bus's handshake and the call share one
+// time limit: sd-bus would wait for the handshake of a bus that accepts
+// the connection and never answers for 90 s.
+std::optional<std::uint32_t> deliver(const SdBus& sd, const DesktopNotice& notice,
+                                     std::uint32_t replaces_id) {
+  const Clock::time_point deadline = Clock::now() + NOTICE_TIME_LIMIT;
   sd_bus* bus = nullptr;
-  if (sd.open_user(&bus) < 0) return;
-  sd.set_method_call_timeout(bus, REPLY_TIMEOUT_USEC);
-  sd_bus_error error = SD_BUS_ERROR_NULL;
-  sd_bus_message* reply = nullptr;
+  if (sd.open_user(&bus) < 0) return std::nullopt;
+  sd.set_method_call_timeout(bus, NOTICE_TIME_LIMIT.count());
+  Exchange exchange{sd, false, std::nullopt};
+  sd_bus_slot* slot = nullptr;
   // Notify(app_name, replaces_id, app_icon, summary, body, actions, hints,
   // expire_timeout): no actions, the urgency as the one hint, the server's
   // own expiry (-1).
-  sd.call_method(bus, "org.freedesktop.Notifications", "/org/freedesktop/Notifications",
-                 "org.freedesktop.Notifications", "Notify", &error, &reply, "susssasa{sv}i",
-                 notice.summary.c_str(), 0u, notice.icon.c_str(), notice.summary.c_str(),
-                 notice.body.c_str(), 0, 1, "urgency", "y",
-                 notice.critical ? URGENCY_CRITICAL : URGENCY_NORMAL, -1);
-  sd.error_free(&error);
-  sd.message_unref(reply);
-  sd.flush_close_unref(bus);
+  int r = sd.call_method_async(
+      bus, &slot, "org.freedesktop.Notifications", "/org/freedesktop/Notifications",
+      "org.freedesktop.Notifications", "Notify", on_reply, &exchange, "susssasa{sv}i",
+      notice.summary.c_str(), replaces_id, notice.icon.c_str(), notice.summary.c_str(),
+      notice.body.c_str(), 0, 1, "urgency", "y",
+      notice.critical ? URGENCY_CRITICAL : URGENCY_NORMAL, -1);
+  while (r >= 0 && !exchange.answered) {
+    r = sd.process(bus, nullptr);
+    if (r != 0) continue;  // more to do at once, or a failure
+    const auto left = std::chrono::duration_cast<std::chrono::microseconds>(deadline - Clock::now());
+    if (left.count() <= 0) break;
+    r = sd.wait(bus, left.count());
+  }
+  sd.slot_unref(slot);
+  // No flush: it would wait for the handshake of a bus that never answers.
+  sd.close_unref(bus);
+  return exchange.id;
 }
 
-// One thread delivers the notices in turn; it is detached and lives as
-// long as the process.
+// One thread delivers the notices; it is detached and lives as long as the
+// process. At most one notice waits: a newer one takes its place, since each
+// notice replaces the one before it on screen anyway.
 class NoticeQueue {
  public:
   void push(DesktopNotice notice) {
@@ -84,29 +126,31 @@ class NoticeQueue {
       std::thread([this] { run(); }).detach();
       started_ = true;
     }
-    pending_.push_back(std::move(notice));
+    pending_ = std::move(notice);
     arrived_.notify_one();
   }
 
  private:
   void run() {
     const std::optional<SdBus> sd = load_sd_bus();
+    std::uint32_t shown_id = 0;  // the service's id of our notice on screen; 0: none
     for (;;) {
       DesktopNotice notice;
       {
         std::unique_lock lock(mutex_);
-        arrived_.wait(lock, [this] { return !pending_.empty(); });
-        notice = std::move(pending_.front());
-        pending_.pop_front();
+        arrived_.wait(lock, [this] { return pending_.has_value(); });
+        notice = std::move(*pending_);
+        pending_.reset();
       }
-      if (sd) deliver(*sd, notice);
+      if (!sd) continue;
+      if (const std::optional<std::uint32_t> id = deliver(*sd, notice, shown_id)) shown_id = *id;
     }
   }
 
   std::mutex mutex_;
   std::condition_variable arrived_;
-  std::deque<DesktopNotice> pending_;  // guarded by mutex_
-  bool started_ = false;               // guarded by mutex_
+  std::optional<DesktopNotice> pending_;  // guarded by mutex_
+  bool started_ = false;                  // guarded by mutex_
 };
 
 }  // namespace

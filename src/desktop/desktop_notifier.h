@@ -2,7 +2,9 @@
 // session bus (org.freedesktop.Notifications.Notify), sent by a thread of
 // their own: a slow or hung service never holds the caller, and a notice
 // that cannot be delivered (no session bus, no service, an error reply, no
-// reply) is dropped without a word.
+// reply within a few seconds) is dropped without a word. The program keeps
+// at most one notice on screen: each replaces the one before it, and one
+// still waiting to go out gives way to a newer one.
 #pragma once
 
 #include <string>
@@ -16,8 +18,8 @@ struct DesktopNotice {
   bool critical;     // urgency critical, else normal
 };
 
-// Queues `notice` for the notifier thread (started on first use) and returns
-// at once. Any thread.
+// Hands `notice` to the notifier thread (started on first use), in place of
+// any notice still waiting there, and returns at once. Any thread.
 void send_desktop_notice(DesktopNotice notice);
 
 }  // namespace brelquin

@@ -14,6 +14,7 @@ namespace brelquin {
 struct Verdict {
   std::string text;
   bool success;
+  std::string address = {};  // what the job worked on; empty for the update
 };
 
 // The verdict for exit status `rc` (-1 when the run failed), given how many

@@ -1,5 +1,6 @@
 #include "jobs/yt_dlp_jobs.h"
 
+#include "jobs/download_progress.h"
 #include "jobs/format_table_reader.h"
 #include "text/path_join.h"
 
@@ -18,7 +19,11 @@ ToolJob format_listing_job(const std::string& url) {
     else if (result.action == FormatTableReader::Action::row)
       batch.add_row(std::move(result.fmt_id), std::move(line));
   };
-  job.verdict = format_listing_verdict;
+  job.verdict = [url](int rc, std::size_t listed_rows) {
+    Verdict verdict = format_listing_verdict(rc, listed_rows);
+    verdict.address = url;
+    return verdict;
+  };
   return job;
 }
 
@@ -37,7 +42,15 @@ ToolJob download_job(const std::string& url, const std::string& fmt, const std::
   ToolJob job;
   job.args = {"-f", fmt, "-o", out_tpl, url};
   job.first_line = "Downloading with format: " + fmt;
-  job.verdict = [out_dir](int rc, std::size_t) { return download_verdict(rc, out_dir); };
+  job.on_line = [](std::string line, OutputBatch& batch) {
+    if (const std::optional<int> percent = download_percent(line)) batch.set_progress(*percent);
+    batch.add_pane_line(std::move(line));
+  };
+  job.verdict = [url, out_dir](int rc, std::size_t) {
+    Verdict verdict = download_verdict(rc, out_dir);
+    verdict.address = url;
+    return verdict;
+  };
   return job;
 }
 

@@ -1,6 +1,7 @@
 #include "tk/x_requests.h"
 
 #include <X11/Xatom.h>
+#include <X11/Xutil.h>
 #include <tk.h>
 
 namespace brelquin::tk {
@@ -92,6 +93,34 @@ void delete_property(Display* display, Window window, const char* name) {
   if (atom == None) return;
   XErrorTrap trap(display);
   XDeleteProperty(display, window, atom);
+  XFlush(display);
+}
+
+Window parent_window(Display* display, Window window) {
+  XErrorTrap trap(display);
+  Window root = None;
+  Window parent = None;
+  Window* children = nullptr;
+  unsigned int count = 0;
+  if (!XQueryTree(display, window, &root, &parent, &children, &count)) parent = None;
+  if (children) XFree(children);
+  return parent;
+}
+
+void set_urgency_hint(Display* display, Window window, bool urgent) {
+  XErrorTrap trap(display);
+  // XGetWMHints reads the whole property from offset 0; a window without
+  // hints yet gets the one flag, and the toolkit's own write comes later.
+  XWMHints* current = XGetWMHints(display, window);
+  XWMHints hints{};
+  if (current) {
+    hints = *current;
+    XFree(current);
+  }
+  const long flags = urgent ? hints.flags | XUrgencyHint : hints.flags & ~XUrgencyHint;
+  if (flags == hints.flags && (current || !urgent)) return;
+  hints.flags = flags;
+  XSetWMHints(display, window, &hints);
   XFlush(display);
 }
 

@@ -57,4 +57,11 @@ void set_cardinals(Display* display, Window window, const char* name, Atom type,
 void set_utf8_string(Display* display, Window window, const char* name, const std::string& text);
 void delete_property(Display* display, Window window, const char* name);
 
+// The parent of `window`, or None when it cannot be asked (a round trip).
+Window parent_window(Display* display, Window window);
+
+// Sets or clears the ICCCM urgency flag in WM_HINTS, keeping every other
+// hint as the toolkit wrote it (read, change the one flag, write back).
+void set_urgency_hint(Display* display, Window window, bool urgent);
+
 }  // namespace brelquin::tk

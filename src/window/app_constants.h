@@ -5,6 +5,10 @@
 
 namespace brelquin {
 
+// The installed icon's name in the icon theme, for desktop notices and the
+// window list.
+inline constexpr const char* THEME_ICON_NAME = "ytdlp";
+
 struct AppConstants {
   std::string HOME;
   std::string DESKTOP_DIR;

@@ -45,6 +45,7 @@ void RIRIV_IDO::download_selected() {
   _run_in_thread([report = job_report(), tool = tool(), url, fmt, out_dir, out_tpl]() mutable {
     _run_download(report, tool, url, fmt, out_dir, out_tpl);
   });
+  job_started();
 }
 
 void RIRIV_IDO::_run_download(WindowJobReport& report, const Tool& tool, const std::string& url,

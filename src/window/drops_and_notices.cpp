@@ -1,5 +1,6 @@
 // Beyond the window itself: links dropped onto it from other programs, and
-// a desktop notice when a job ends while the user looks elsewhere.
+// a desktop notice and an urgent taskbar button when a job ends while the
+// user looks elsewhere.
 #include "desktop/desktop_notifier.h"
 #include "tk/drop_target.h"
 #include "window/riri_vido.h"
@@ -31,12 +32,18 @@ void RIRIV_IDO::take_dropped_text(const Obj& text) {
   tk_.call({"focus", widget::url_entry});
 }
 
-void RIRIV_IDO::notify_if_unseen(bool success) {
-  const bool iconified = tk_.call({"wm", "state", "."}).str() == "iconic";
-  if (!iconified && !tk_.call({"focus"}).str().empty()) return;
-  send_desktop_notice(DesktopNotice{"Brelquin",
-                                    tk_.call({widget::status_lbl, "cget", "-text"}).str(),
-                                    "ytdlp", !success});
+bool RIRIV_IDO::unseen() const {
+  return tk_.call({"wm", "state", "."}).str() == "iconic" || tk_.call({"focus"}).str().empty();
+}
+
+void RIRIV_IDO::notify_if_unseen(const Verdict& verdict) {
+  if (!unseen()) return;
+  ask_for_attention();
+  // Away from the window "see output above" says little: a failure names
+  // what it failed on.
+  std::string body = tk_.call({widget::status_lbl, "cget", "-text"}).str();
+  if (!verdict.success && !verdict.address.empty()) body += "\n" + verdict.address;
+  send_desktop_notice(DesktopNotice{"Brelquin", std::move(body), THEME_ICON_NAME, !verdict.success});
 }
 
 }  // namespace brelquin

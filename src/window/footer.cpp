@@ -30,6 +30,7 @@ void RIRIV_IDO::reset_all() {
   _fmt_rows.clear();
   tk_.call({widget::log_box, "delete", "1.0", "end"});
   _stop_spinner("");
+  clear_taskbar_progress();
   update_footer();
 }
 

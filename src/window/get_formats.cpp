@@ -32,6 +32,7 @@ void RIRIV_IDO::get_formats() {
   _run_in_thread([report = job_report(), tool = tool(), url]() mutable {
     _run_get_formats(report, tool, url);
   });
+  job_started();
 }
 
 void RIRIV_IDO::_run_get_formats(WindowJobReport& report, const Tool& tool,

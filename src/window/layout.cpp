@@ -2,6 +2,7 @@
 #include "window/riri_vido.h"
 
 #include "input/context_menus.h"
+#include "tk/toplevel_hints.h"
 
 namespace brelquin {
 namespace {
@@ -53,6 +54,7 @@ RIRIV_IDO::RIRIV_IDO(tk::Interp root_interp, AppConstants constants)
   update_footer();
   _fmt_rows.clear();
   bind_keys();
+  watch_taskbar_button();
   Tcl_DoWhenIdle(on_fit_idle, this);
   fit_pending_ = true;
   drop_setup_timer_ = Tcl_CreateTimerHandler(DROP_SETUP_DELAY_MS, on_drop_setup_timer, this);
@@ -63,6 +65,7 @@ RIRIV_IDO::~RIRIV_IDO() {
   if (drop_setup_timer_) Tcl_DeleteTimerHandler(drop_setup_timer_);
   if (fit_pending_) Tcl_CancelIdleCall(on_fit_idle, this);
   for (const std::string& name : commands_) tk_.delete_command(name);
+  hints_.reset();
   pump_.reset();
 }
 

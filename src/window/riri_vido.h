@@ -28,6 +28,9 @@
 namespace brelquin {
 
 class WindowJobReport;
+namespace tk {
+class ToplevelHints;
+}
 
 class RIRIV_IDO {
  public:
@@ -63,8 +66,9 @@ class RIRIV_IDO {
   // A job's batch: its pane lines and format rows, in order, then one scroll.
   void _apply_batch(const PreparedBatch& batch);
   // A job's end: the verdict `rule` gives for exit status `rc` and the rows
-  // listed now, in the status line; a desktop notice of it as well when the
-  // window does not have the focus or is iconified.
+  // listed now, in the status line; a desktop notice of it and a taskbar
+  // button asking for attention as well when the window does not have the
+  // focus or is iconified. The taskbar button's progress follows.
   void _show_verdict(int rc, const VerdictRule& rule);
 
   // Starts `func` on a new detached thread.
@@ -116,7 +120,18 @@ class RIRIV_IDO {
   void accept_drops();
   static void on_drop_setup_timer(ClientData data);
   void take_dropped_text(const tk::Obj& text);
-  void notify_if_unseen(bool success);
+  // The window does not have the focus, or is iconified.
+  bool unseen() const;
+  // The verdict as a desktop notice, and the taskbar button asking for
+  // attention, when the user looks elsewhere.
+  void notify_if_unseen(const Verdict& verdict);
+  // The taskbar button: its hints, then a job's progress as it goes.
+  void watch_taskbar_button();
+  void job_started();
+  void job_progressed(int percent);
+  void job_ended();
+  void clear_taskbar_progress();
+  void ask_for_attention();
   std::string variable_value(const char* name) const;
   void warn_invalid_url() const;
   void _append_pane_group(const OutputBatch::Group& group, const std::string& tcl_text);
@@ -152,6 +167,9 @@ class RIRIV_IDO {
   bool fit_pending_ = false;                   // on_fit_idle is yet to run
 
   std::vector<FormatRow> _fmt_rows;  // one per fmt_list entry, same order
+
+  std::unique_ptr<tk::ToplevelHints> hints_;  // what the taskbar button shows
+  int running_jobs_ = 0;  // started and without a verdict yet
 };
 
 }  // namespace brelquin

@@ -45,7 +45,8 @@ void RIRIV_IDO::_stop_spinner(std::string_view final_text, std::string_view colo
 void RIRIV_IDO::_show_verdict(int rc, const VerdictRule& rule) {
   const Verdict verdict = rule(rc, _fmt_rows.size());
   _stop_spinner(verdict.text, verdict.success ? COLOR_OK : COLOR_ERROR);
-  notify_if_unseen(verdict.success);
+  job_ended();
+  notify_if_unseen(verdict);
 }
 
 void RIRIV_IDO::cancel_spin_timer() {

@@ -11,6 +11,7 @@ void RIRIV_IDO::update_ytdlp() {
   _run_in_thread([report = job_report(), tool = tool()]() mutable {
     _run_update_ytdlp(report, tool);
   });
+  job_started();
 }
 
 void RIRIV_IDO::_run_update_ytdlp(WindowJobReport& report, const Tool& tool) {

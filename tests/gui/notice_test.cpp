@@ -126,6 +126,22 @@ INSTANTIATE_TEST_SUITE_P(
         Unseen{"SuccessWhileIconified", "exit 0\n", true, "yt-dlp update complete.", 1}),
     [](const ::testing::TestParamInfo<Unseen>& info) { return std::string(info.param.name); });
 
+// Away from the window "see output above" says little: a failed listing's
+// notice names the address under its verdict, as it was given.
+TEST_F(NoticeTest, AFailureNamesItsAddress) {
+  const std::string url = "https://example.com/watch?v=1&t=[2]$x";
+  start_bus(Answer::at_once);
+  make_window_with_fake("exit 1\n");
+  call({widget::url_entry, "insert", "0", Obj::text(url)});
+  eval("update");
+  focus_another_program();
+  press(widget::btn_get);
+  ASSERT_TRUE(pump_until([&] { return job_finished(); }, 10s));
+  ASSERT_TRUE(pump_until([&] { return !service_->calls().empty(); }, 10s));
+  EXPECT_EQ(service_->calls().back().body,
+            "Failed to fetch formats \u2014 see output above.\n" + url);
+}
+
 // A service that never answers holds neither the verdict nor the window.
 TEST_F(NoticeTest, AHungServiceNeverHoldsTheWindow) {
   start_bus(Answer::never);

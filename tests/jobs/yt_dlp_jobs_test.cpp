@@ -52,5 +52,38 @@ TEST(YtDlpJobs, Verdicts) {
             "Formats loaded \u2014 5 option(s) found.");
 }
 
+// The jobs that work on an address name it with their verdict, for a
+// notice read away from the window; the update has none.
+TEST(YtDlpJobs, VerdictsNameTheAddress) {
+  const std::string url = "https://a/x?v=1&t=[2]";
+  EXPECT_EQ(format_listing_job(url).verdict(1, 0).address, url);
+  EXPECT_EQ(format_listing_job(url).verdict(0, 2).address, url);
+  EXPECT_EQ(download_job(url, "best", "/h/Videos", output_template("/h/Videos")).verdict(1, 0).address,
+            url);
+  EXPECT_EQ(update_job().verdict(1, 0).address, "");
+}
+
+// A download's batch carries the percentage of its latest progress line and
+// still shows every line; the other jobs carry none.
+TEST(YtDlpJobs, DownloadBatchCarriesTheLatestPercentage) {
+  const std::vector<std::string> lines = {
+      "[download] Destination: /v/a.f1.mp4", "[download]  99.5% of 1.00MiB",
+      "[download] 100% of 1.00MiB in 00:00:01", "[download] Destination: /v/a.f2.m4a",
+      "[download]   2.0% of 1.00MiB", "[Merger] Merging formats"};
+  ToolJob download = download_job("https://a/x", "best", "/v", output_template("/v"));
+  OutputBatch batch;
+  for (const std::string& line : lines) download.on_line(line, batch);
+  EXPECT_EQ(batch.progress(), 2);
+  ASSERT_EQ(batch.groups().size(), 1u);
+  EXPECT_EQ(batch.groups()[0].texts, lines);
+
+  OutputBatch quiet;
+  download.on_line("[Merger] Merging formats", quiet);
+  EXPECT_EQ(quiet.progress(), std::nullopt);
+  OutputBatch listing;
+  format_listing_job("https://a/x").on_line("[download]  42.0% of 1.00MiB", listing);
+  EXPECT_EQ(listing.progress(), std::nullopt);
+}
+
 }  // namespace
 }  // namespace brelquin

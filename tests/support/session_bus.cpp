@@ -2,10 +2,15 @@
 
 #include "process/child_env.h"
 
+#include <poll.h>
 #include <signal.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 #include <systemd/sd-bus.h>
 
 #include <array>
+#include <cstring>
 #include <atomic>
 #include <stdexcept>
 
@@ -41,6 +46,7 @@ struct FakeNotificationService::State {
   mutable std::mutex mutex;
   std::vector<Call> calls;                // guarded by mutex
   std::vector<sd_bus_message*> unanswered;  // calls never answered, kept to the end
+  std::uint32_t last_id = 0;                // only the serving thread touches it
 };
 
 namespace {
@@ -72,7 +78,7 @@ int on_notify(sd_bus_message* message, void* data, sd_bus_error*) {
   int r = sd_bus_message_read(message, "susss", &app, &replaces, &icon, &summary, &body);
   if (r < 0) return r;
   if ((r = sd_bus_message_skip(message, "as")) < 0) return r;
-  FakeNotificationService::Call call{app, icon, summary, body, -1};
+  FakeNotificationService::Call call{app, icon, summary, body, -1, replaces, ++state->last_id};
   if ((r = read_urgency(message, call.urgency)) < 0) return r;
   {
     std::lock_guard lock(state->mutex);
@@ -82,7 +88,7 @@ int on_notify(sd_bus_message* message, void* data, sd_bus_error*) {
     state->unanswered.push_back(sd_bus_message_ref(message));
     return 1;
   }
-  return sd_bus_reply_method_return(message, "u", static_cast<std::uint32_t>(1));
+  return sd_bus_reply_method_return(message, "u", call.id);
 }
 
 const sd_bus_vtable NOTIFICATIONS[] = {
@@ -124,6 +130,37 @@ FakeNotificationService::~FakeNotificationService() {
 std::vector<FakeNotificationService::Call> FakeNotificationService::calls() const {
   std::lock_guard lock(state_->mutex);
   return state_->calls;
+}
+
+SilentBus::SilentBus(const std::string& socket_path) : address_("unix:path=" + socket_path) {
+  sockaddr_un where{};
+  where.sun_family = AF_UNIX;
+  if (socket_path.size() >= sizeof(where.sun_path))
+    throw std::runtime_error("socket path too long: " + socket_path);
+  std::memcpy(where.sun_path, socket_path.c_str(), socket_path.size() + 1);
+  listener_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (listener_ < 0 || ::bind(listener_, reinterpret_cast<sockaddr*>(&where), sizeof where) < 0 ||
+      ::listen(listener_, 16) < 0) {
+    if (listener_ >= 0) ::close(listener_);
+    throw std::runtime_error("the silent bus could not listen at " + socket_path);
+  }
+  thread_ = std::thread([this] {
+    pollfd waiting{listener_, POLLIN, 0};
+    while (::poll(&waiting, 1, -1) > 0 && !(waiting.revents & (POLLERR | POLLHUP | POLLNVAL))) {
+      const int connection = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+      if (connection < 0) break;
+      accepted_.push_back(connection);
+      ++connections_;
+    }
+  });
+}
+
+SilentBus::~SilentBus() {
+  // Ends the thread's poll.
+  ::shutdown(listener_, SHUT_RDWR);
+  thread_.join();
+  ::close(listener_);
+  for (int connection : accepted_) ::close(connection);
 }
 
 }  // namespace brelquin

@@ -1,0 +1,39 @@
+// The taskbar button's share of the jobs: a pulse while a job runs without a
+// percentage, a download's latest percentage, nothing once no job runs; and
+// a request for attention when a verdict comes while the user looks
+// elsewhere, withdrawn as soon as the window has the focus again.
+#include "tk/toplevel_hints.h"
+#include "window/riri_vido.h"
+
+namespace brelquin {
+
+using tk::TaskbarProgress;
+
+void RIRIV_IDO::watch_taskbar_button() {
+  hints_ = std::make_unique<tk::ToplevelHints>(tk_, THEME_ICON_NAME);
+  // Every widget's bindings end with those of ".", so this sees the focus
+  // arriving anywhere in the window.
+  const std::string focus_in = command([this] {
+    if (hints_->urgent()) hints_->set_urgent(false);
+  });
+  tk_.call({"bind", ".", "<FocusIn>", tk::Obj::text("+" + focus_in)});
+}
+
+void RIRIV_IDO::job_started() {
+  ++running_jobs_;
+  hints_->show_progress(TaskbarProgress::pulse());
+}
+
+void RIRIV_IDO::job_progressed(int percent) { hints_->show_progress(TaskbarProgress::at(percent)); }
+
+void RIRIV_IDO::job_ended() {
+  if (running_jobs_ > 0) --running_jobs_;
+  // The jobs still running have shown no percentage since this one's last.
+  hints_->show_progress(running_jobs_ > 0 ? TaskbarProgress::pulse() : TaskbarProgress::none());
+}
+
+void RIRIV_IDO::clear_taskbar_progress() { hints_->show_progress(TaskbarProgress::none()); }
+
+void RIRIV_IDO::ask_for_attention() { hints_->set_urgent(true); }
+
+}  // namespace brelquin
