@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
@@ -196,28 +197,40 @@ std::vector<pid_t> children_of(pid_t parent) {
   return children;
 }
 
+// Whether process `pid` still runs: neither gone nor a zombie.
+bool still_runs(pid_t pid) {
+  const std::optional<char> state = process_state(pid);
+  return state && *state != 'Z';
+}
+
 // Closing the real program's window and waiting for it to end.
 class ClosingTest : public JobTest {
  protected:
   // Destroys the window of `app` (process `program`) and waits up to 10 s:
-  // the wait status, or nothing if it still runs. Prints how long it took
-  // and checks it took under 3 s.
-  std::optional<int> close_and_wait(const std::string& app, pid_t program) {
+  // the wait status, or nothing if it still runs. The program must not wait
+  // for its jobs, so each of `jobs`, which never end on their own in time,
+  // must still run when the program has ended.
+  std::optional<int> close_and_wait(const std::string& app, pid_t program,
+                                    const std::vector<pid_t>& jobs) {
     call({"send", "-async", Obj::text(app), "destroy ."});
     const auto closed_at = Clock::now();
     // Pumping our own events also flushes the send to the X server.
     std::optional<int> status;
+    std::vector<pid_t> ended_first;
     pump_until(
         [&] {
           int wait_status = 0;
-          if (::waitpid(program, &wait_status, WNOHANG) == program) status = wait_status;
-          return status.has_value();
+          if (::waitpid(program, &wait_status, WNOHANG) != program) return false;
+          status = wait_status;
+          for (pid_t job : jobs)
+            if (!still_runs(job)) ended_first.push_back(job);
+          return true;
         },
         std::chrono::seconds(10));
     const double seconds = std::chrono::duration<double>(Clock::now() - closed_at).count();
     std::cout << "the program ended " << seconds << " s after its window was closed\n";
     if (status) {
-      EXPECT_LT(seconds, 3.0);
+      EXPECT_EQ(ended_first, std::vector<pid_t>{}) << "jobs that ended before the program";
     }
     return status;
   }
@@ -244,9 +257,11 @@ class ClosingTest : public JobTest {
   }
 };
 
+// Each yt-dlp waits on a server that never answers, until its own socket
+// timeout (20 s): far longer than the program may take to end.
 TEST_F(ClosingTest, WithDownloadsRunningTheProgramEndsAtOnce) {
   const char* binary = std::getenv("BRELQUIN_BINARY");
-  if (!binary) GTEST_SKIP() << "BRELQUIN_BINARY is not set (ctest sets it)";
+  ASSERT_NE(binary, nullptr) << "BRELQUIN_BINARY is not set (ctest sets it)";
   // Our own copy of the window only tells us the widgets' path names.
   make_window_running("exit 0\n");
   SilentServer server;
@@ -267,14 +282,13 @@ TEST_F(ClosingTest, WithDownloadsRunningTheProgramEndsAtOnce) {
   for (std::size_t i = 0; i < JOBS; ++i)
     call({"send", Obj::text(app), Obj::list({Obj::text(widget::btn_download), "invoke"})});
 
-  // Every yt-dlp is waiting for an answer that never comes (or 30 s pass).
-  pump_until([&] { return server.accept_waiting() >= JOBS; }, std::chrono::seconds(30));
+  // Every yt-dlp is waiting for an answer that never comes.
+  ASSERT_TRUE(pump_until([&] { return server.accept_waiting() >= JOBS; }, std::chrono::seconds(60)))
+      << server.accept_waiting() << " connections";
   downloads = children_of(program);
-  std::cout << "yt-dlp children: " << downloads.size() << ", connections held: "
-            << server.accept_waiting() << "\n";
-  EXPECT_EQ(downloads.size(), JOBS);
+  ASSERT_EQ(downloads.size(), JOBS);
 
-  const std::optional<int> status = close_and_wait(app, program);
+  const std::optional<int> status = close_and_wait(app, program, downloads);
   ASSERT_TRUE(status) << "the program still runs 10 s after its window was closed";
   cleanup.program = -1;
   expect_clean_exit(*status);
@@ -282,25 +296,34 @@ TEST_F(ClosingTest, WithDownloadsRunningTheProgramEndsAtOnce) {
   EXPECT_EQ(output.find("terminate called"), std::string::npos) << output;
 }
 
-// The real program, its yt-dlp replaced by a fake that prints without end:
-// in a private mount namespace the fake is bound over /usr/bin/yt-dlp, the
-// candidate the program finds on this system. Five "Update yt-dlp" jobs
-// stream into the window when it is closed.
+// A fake yt-dlp that prints without end while it has a reader, then sleeps
+// until killed: it never ends on its own.
+const char* const ENDLESS_PRINTER = R"(trap '' PIPE
+i=0
+while echo "line $i of $$"; do i=$((i+1)); done
+exec sleep 1000
+)";
+
+// The real program, its yt-dlp replaced by ENDLESS_PRINTER: in a private
+// mount namespace a folder holding the fake as yt-dlp_linux is bound over
+// /usr/local/bin, so the program finds it first whatever this system has
+// installed. Without root, an unprivileged user namespace allows the mount.
+// Five "Update yt-dlp" jobs stream into the window when it is closed.
 TEST_F(ClosingTest, WhileFiveJobsStreamTheProgramEndsAtOnce) {
   const char* binary = std::getenv("BRELQUIN_BINARY");
-  if (!binary) GTEST_SKIP() << "BRELQUIN_BINARY is not set (ctest sets it)";
-  for (const char* earlier : {"/usr/local/bin/yt-dlp_linux", "/usr/local/bin/yt-dlp"})
-    if (::access(earlier, F_OK) == 0) GTEST_SKIP() << earlier << " would be used instead";
-  if (::access("/usr/bin/yt-dlp", F_OK) != 0) GTEST_SKIP() << "no /usr/bin/yt-dlp to stand in for";
+  ASSERT_NE(binary, nullptr) << "BRELQUIN_BINARY is not set (ctest sets it)";
   make_window_running("exit 0\n");
   TempDir program_home;
-  const std::string fake = program_home.write_script(
-      "endless-yt-dlp", "i=0\nwhile :; do echo \"line $i of $$\"; i=$((i+1)); done\n");
+  const std::string fake_bin = program_home.make_dir("fake-bin");
+  program_home.write_script("fake-bin/yt-dlp_linux", ENDLESS_PRINTER);
   const std::string output_file = program_home.file("output.txt");
-  const std::string script =
-      "mount --bind \"$1\" /usr/bin/yt-dlp && exec \"$2\"";
-  const pid_t program = start_program("/usr/bin/unshare", program_home.path(), output_file,
-                                      {"--mount", "/bin/sh", "-c", script, "sh", fake, binary});
+  std::vector<std::string> unshare_args{"--mount"};
+  if (::geteuid() != 0) unshare_args = {"--user", "--map-root-user", "--mount"};
+  for (const char* arg : {"/bin/sh", "-c", "mount --bind \"$1\" /usr/local/bin && exec \"$2\"", "sh"})
+    unshare_args.emplace_back(arg);
+  unshare_args.insert(unshare_args.end(), {fake_bin, binary});
+  const pid_t program =
+      start_program("/usr/bin/unshare", program_home.path(), output_file, unshare_args);
   ASSERT_GT(program, 0);
   std::vector<pid_t> jobs;
   KillOnExit cleanup{program, jobs};
@@ -311,23 +334,30 @@ TEST_F(ClosingTest, WhileFiveJobsStreamTheProgramEndsAtOnce) {
     cleanup.program = -1;
     return true;  // unshare or mount refused here
   });
-  if (app.empty()) {
-    GTEST_SKIP() << "no private mount namespace here: "
-                 << read_text_file(output_file).value_or("");
-  }
+  ASSERT_FALSE(app.empty()) << "the program did not start in a private mount namespace "
+                               "(are user namespaces refused here?): "
+                            << read_text_file(output_file).value_or("");
   const std::string footer =
       call({"send", Obj::text(app), Obj::list({Obj::text(widget::footer_lbl), "cget", "-text"})});
-  ASSERT_EQ(footer.rfind("Using binary: /usr/bin/yt-dlp\n", 0), 0u) << footer;
+  ASSERT_EQ(footer.rfind("Using binary: /usr/local/bin/yt-dlp_linux\n", 0), 0u) << footer;
 
   constexpr std::size_t JOBS = 5;
   for (std::size_t i = 0; i < JOBS; ++i)
     call({"send", Obj::text(app), Obj::list({Obj::text(widget::btn_update), "invoke"})});
-  pump_until([&] { return children_of(program).size() >= JOBS; }, std::chrono::seconds(10));
+  ASSERT_TRUE(
+      pump_until([&] { return children_of(program).size() >= JOBS; }, std::chrono::seconds(30)));
   jobs = children_of(program);
-  EXPECT_EQ(jobs.size(), JOBS);
-  pump_for(std::chrono::milliseconds(500));  // let them stream
+  ASSERT_EQ(jobs.size(), JOBS);
+  // Let them stream: each has written more than a pipe holds, so the window
+  // is reading them all.
+  ASSERT_TRUE(pump_until(
+      [&] {
+        return std::all_of(jobs.begin(), jobs.end(),
+                           [](pid_t job) { return process_io_counter(job, "wchar") > 1 << 17; });
+      },
+      std::chrono::seconds(60)));
 
-  const std::optional<int> status = close_and_wait(app, program);
+  const std::optional<int> status = close_and_wait(app, program, jobs);
   ASSERT_TRUE(status) << "the program still runs 10 s after its window was closed";
   cleanup.program = -1;
   expect_clean_exit(*status);
