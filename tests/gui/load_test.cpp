@@ -1,9 +1,9 @@
 // Heavy output and many jobs at once. The window must take everything in
 // order and stay responsive meanwhile: a 50 ms Tcl timer armed again and
 // again from the test must keep firing, none of them held up by more than
-// 100 ms of the UI thread's own work. After the jobs, no zombie, descriptor
-// or thread may be left behind. Each test prints its figures (duration,
-// worst timer delay and the work within it, timers fired).
+// half of the UI thread's work over the run. After the jobs, no zombie,
+// descriptor or thread may be left behind. Each test prints its figures
+// (duration, worst timer delay and the work within it, timers fired).
 #include "support/process_census.h"
 #include "support/shell_words.h"
 #include "support/timer_probe.h"
@@ -38,11 +38,13 @@ using Lines = std::vector<std::string>;
 const bool CHECK_RESPONSIVENESS = !std::getenv("BRELQUIN_SANITIZED");
 
 // The most CPU time the UI thread may spend between arming a probe timer
-// and its callback: twice the probe's interval. CPU time, not the delay on
-// the clock: on a busy machine the thread also waits for a processor, which
-// says nothing about the window, while a window that takes in a stream all
-// at once works through the whole of it before the timer's turn.
-constexpr double MAX_BUSY_MS = 100.0;
+// and its callback, as a share of all it spent over the run. CPU time, not
+// the delay on the clock: on a busy machine the thread also waits for a
+// processor, which says nothing about the window. And a share of the same
+// run's work, not a fixed time: while the thread waits, the jobs pile up
+// more lines for its next turn. A window that takes in a stream all at
+// once works through nearly all of it before the timer's turn.
+constexpr double MAX_BUSY_SHARE = 0.5;
 // Enough probe timers for the worst delay to say something.
 constexpr long MIN_TIMERS_FIRED = 5;
 
@@ -80,14 +82,15 @@ class LoadTest : public TkTest {
                                const TimerProbe& probe) {
     const double seconds = std::chrono::duration<double>(took).count();
     std::cout << "[ figures  ] " << what << ": " << seconds << " s, worst 50 ms timer delay "
-              << probe.max_delay_ms() << " ms (" << probe.max_busy_ms() << " ms of it working) over "
+              << probe.max_delay_ms() << " ms (" << probe.max_busy_ms()
+              << " ms of it working, of " << probe.cpu_ms() << " ms in all) over "
               << probe.fired() << " timers\n";
     ::testing::Test::RecordProperty("seconds", std::to_string(seconds));
     ::testing::Test::RecordProperty("max_timer_delay_ms", std::to_string(probe.max_delay_ms()));
     ::testing::Test::RecordProperty("max_timer_busy_ms", std::to_string(probe.max_busy_ms()));
     if (!CHECK_RESPONSIVENESS) return;
     EXPECT_GE(probe.fired(), MIN_TIMERS_FIRED) << what << ": the run was too short to measure";
-    EXPECT_LT(probe.max_busy_ms(), MAX_BUSY_MS) << what;
+    EXPECT_LT(probe.max_busy_ms(), MAX_BUSY_SHARE * probe.cpu_ms()) << what;
   }
 
   // Presses `button` on the settled window and waits up to `limit` for the

@@ -23,7 +23,10 @@ double milliseconds(std::chrono::nanoseconds duration) {
 
 }  // namespace
 
-TimerProbe::TimerProbe(std::chrono::milliseconds interval) : interval_(interval) { arm(); }
+TimerProbe::TimerProbe(std::chrono::milliseconds interval)
+    : interval_(interval), made_at_cpu_(thread_cpu_time()) {
+  arm();
+}
 
 TimerProbe::~TimerProbe() {
   if (token_) Tcl_DeleteTimerHandler(token_);
@@ -53,5 +56,7 @@ double TimerProbe::max_busy_ms() const {
       token_ ? thread_cpu_time() - armed_at_cpu_ : std::chrono::nanoseconds{};
   return milliseconds(std::max(max_busy_, pending));
 }
+
+double TimerProbe::cpu_ms() const { return milliseconds(thread_cpu_time() - made_at_cpu_); }
 
 }  // namespace brelquin

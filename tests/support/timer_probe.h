@@ -26,6 +26,9 @@ class TimerProbe {
   // a busy machine does not inflate it: it measures how long the program's
   // own work held the event loop.
   double max_busy_ms() const;
+  // All the CPU time the thread has spent since the probe was made, in
+  // milliseconds.
+  double cpu_ms() const;
   long fired() const { return fired_; }
 
  private:
@@ -33,6 +36,7 @@ class TimerProbe {
   void arm();
 
   std::chrono::milliseconds interval_;
+  std::chrono::nanoseconds made_at_cpu_;  // the thread's CPU clock when made
   Tcl_TimerToken token_ = nullptr;
   std::chrono::steady_clock::time_point armed_at_;
   std::chrono::nanoseconds armed_at_cpu_{};  // the thread's CPU clock when armed
