@@ -101,12 +101,23 @@ std::string password_database_home() {
   return home;
 }
 
+// Whether this process may make folder `path` with its missing parents:
+// the nearest folder above it that exists must be writable.
+bool can_make_folder(const std::filesystem::path& path) {
+  std::filesystem::path above = path.parent_path();
+  while (!std::filesystem::exists(above)) above = above.parent_path();
+  return ::access(above.c_str(), W_OK) == 0;
+}
+
 enum class Home { temporary, empty, unset };
 
 struct ExecutableCase {
   const char* name;
   Home home;
 };
+
+// Test names and messages show the case by its name.
+void PrintTo(const ExecutableCase& c, std::ostream* out) { *out << c.name; }
 
 class ExecutableTest : public ScriptedTkTest, public ::testing::WithParamInterface<ExecutableCase> {
  protected:
@@ -135,6 +146,10 @@ TEST_P(ExecutableTest, StartsShowsItsFooterAndClosesCleanly) {
   // Outside the temporary folder the program may make a folder: take it
   // away again if it was not there before.
   const bool desktop_existed = std::filesystem::exists(desktop);
+  // An empty HOME puts the folder at /Desktop, which only root may make; a
+  // user without a home of their own (nobody's is /nonexistent) cannot make
+  // it either.
+  const bool can_create = desktop_existed || can_make_folder(desktop);
   struct RemoveIfNew {
     const std::string& path;
     bool existed;
@@ -157,7 +172,8 @@ TEST_P(ExecutableTest, StartsShowsItsFooterAndClosesCleanly) {
   const std::string footer = send(name, ".footer.footer_lbl cget -text");
   EXPECT_TRUE(footer.starts_with("Using binary: ")) << footer;
   EXPECT_TRUE(footer.ends_with("\nSaving downloads to: " + desktop)) << footer;
-  EXPECT_TRUE(std::filesystem::is_directory(desktop));
+  // Elsewhere it starts all the same, without the folder.
+  EXPECT_EQ(std::filesystem::is_directory(desktop), can_create);
 
   call({"send", "-async", Obj::text(name), "destroy ."});
   std::optional<int> status;

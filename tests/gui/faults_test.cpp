@@ -13,7 +13,6 @@
 namespace brelquin {
 namespace {
 
-using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 using Lines = std::vector<std::string>;
 
@@ -80,28 +79,35 @@ void PrintTo(const EarlyEnd& fault, std::ostream* out) { *out << fault.name; }
 class OutputAndChildEndApart : public FaultTest, public ::testing::WithParamInterface<EarlyEnd> {};
 
 // The child is waited for once its output ends, so the verdict and the exit
-// status come only when both the output and the child have ended: 1.5 s.
+// status come only when both the output and the child have ended. The fake
+// holds the later of the two until the test opens its gate: however slowly
+// the machine runs, no verdict may come before that.
 TEST_P(OutputAndChildEndApart, VerdictWaitsForBothAndCarriesTheStatus) {
   make_window_with_fake(GetParam().script);
-  const auto started = Clock::now();
   press(widget::btn_update);
-  ASSERT_TRUE(pump_until([&] { return pane_text() == "before\n"; }, 5s)) << pane_text();
+  ASSERT_TRUE(pump_until([&] { return pane_text() == "before\n"; })) << pane_text();
   pump_for(800ms);
   EXPECT_FALSE(job_finished()) << status_text();
   EXPECT_TRUE(window->spinner().running);
 
-  ASSERT_TRUE(pump_until([&] { return job_finished(); }, 10s));
-  EXPECT_GE(Clock::now() - started, 1400ms);
+  home->write_file("bin/gate", "");
+  ASSERT_TRUE(pump_until([&] { return job_finished(); }));
   EXPECT_EQ(pane_lines(), (Lines{"before", "", "[Exit code: 3]"}));
   EXPECT_EQ(status_text(), UPDATE_FAILED);
 }
 
+// Each fake waits, without output, until the test creates "gate" beside it
+// (or its folder goes away with the test).
 INSTANTIATE_TEST_SUITE_P(
     Faults, OutputAndChildEndApart,
     ::testing::Values(
-        EarlyEnd{"ChildClosesItsOutputAndRunsOn", "echo before\nexec >&- 2>&-\nsleep 1.5\nexit 3\n"},
+        EarlyEnd{"ChildClosesItsOutputAndRunsOn",
+                 "echo before\nexec >&- 2>&-\n"
+                 "d=$(dirname \"$0\")\nuntil [ -e \"$d/gate\" ] || [ ! -d \"$d\" ]; do sleep 0.05; done\n"
+                 "exit 3\n"},
         EarlyEnd{"GrandchildHoldsTheOutputAfterTheChildExits",
-                 "echo before\n(sleep 1.5) &\nexit 3\n"}),
+                 "echo before\nd=$(dirname \"$0\")\n"
+                 "(until [ -e \"$d/gate\" ] || [ ! -d \"$d\" ]; do sleep 0.05; done) &\nexit 3\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // --- the target folder cannot be made ---------------------------------------

@@ -83,6 +83,9 @@ struct UnusableHome {
   std::vector<const char*> files;  // made first, inside the temporary folder
 };
 
+// Test names and messages show the case by its name.
+void PrintTo(const UnusableHome& c, std::ostream* out) { *out << c.name; }
+
 class UnusableHomeTest : public ScriptedTkTest,
                          public ::testing::WithParamInterface<UnusableHome> {};
 

@@ -3,6 +3,7 @@
 // decoded (whose child must be neither left blocked nor left unreaped).
 #include "gui/job_test_support.h"
 #include "support/scoped_env.h"
+#include "support/stderr_capture.h"
 
 #include <signal.h>
 
@@ -145,33 +146,32 @@ void refuse_verdicts(const tk::Interp& tk, const std::string& status_lbl,
 TEST_F(JobTest, ChildIsReapedWhenTheVerdictCannotBeShown) {
   make_window_running(std::string(WRITE_PID) + "printf 'ok\\n\\377'\nsleep 1\n");
   refuse_verdicts(tk, widget::status_lbl, "no verdict today");
-  testing::internal::CaptureStderr();
+  const StderrCapture captured;
   press(widget::btn_update);
   const pid_t fake = wait_for_pid_note();
   ASSERT_GT(fake, 0);
   KillAtEnd cleanup(fake);
   const bool reaped = pump_until([&] { return !process_state(fake); }, std::chrono::seconds(10));
-  // The job reports its failure once the child is reaped.
-  pump_for(std::chrono::seconds(1));
-  const std::string reported = testing::internal::GetCapturedStderr();
+  // The job's thread reports its failure once the child is reaped.
+  const bool reported = pump_until(
+      [&] { return captured.text().find("no verdict today") != std::string::npos; });
   EXPECT_TRUE(reaped) << "fake " << fake << " is in state " << process_state(fake).value_or('?');
   expect_ok_then_decode_error(pane_lines());
-  EXPECT_NE(reported.find("no verdict today"), std::string::npos) << reported;
+  EXPECT_TRUE(reported) << captured.text();
 }
 
 TEST_F(JobTest, AJobFailureReachesStandardErrorAsUtf8) {
   make_window_running("exit 3\n");
   const std::string message = "refused \xF0\x9F\x98\x80 and \0 after the NUL"s;
   refuse_verdicts(tk, widget::status_lbl, message);
-  testing::internal::CaptureStderr();
+  const StderrCapture captured;
   press(widget::btn_update);
   const bool exited = pump_until([&] { return any_line_contains(pane_lines(), "[Exit code: 3]"); });
-  pump_for(std::chrono::seconds(1));
-  const std::string reported = testing::internal::GetCapturedStderr();
+  const std::string expected = "brelquin: a job ended unexpectedly: " + message + "\n";
+  const bool reported =
+      pump_until([&] { return captured.text().find(expected) != std::string::npos; });
   ASSERT_TRUE(exited) << pane_text();
-  EXPECT_NE(reported.find("brelquin: a job ended unexpectedly: " + message + "\n"),
-            std::string::npos)
-      << reported;
+  EXPECT_TRUE(reported) << captured.text();
 }
 
 TEST_F(JobTest, ChildWritingOnAfterABadByteIsDrainedAndReapedOnceKilled) {

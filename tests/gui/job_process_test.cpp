@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
@@ -196,37 +197,20 @@ std::vector<pid_t> children_of(pid_t parent) {
   return children;
 }
 
+// Whether process `pid` still runs: neither gone nor a zombie.
+bool still_runs(pid_t pid) {
+  const std::optional<char> state = process_state(pid);
+  return state && *state != 'Z';
+}
+
 // Closing the real program's window and waiting for it to end.
 class ClosingTest : public JobTest {
  protected:
-  // Destroys the window of `app` (process `program`) and waits up to 10 s:
-  // the wait status, or nothing if it still runs. Prints how long it took
-  // and checks it took under 3 s.
-  std::optional<int> close_and_wait(const std::string& app, pid_t program) {
-    call({"send", "-async", Obj::text(app), "destroy ."});
-    const auto closed_at = Clock::now();
-    // Pumping our own events also flushes the send to the X server.
-    std::optional<int> status;
-    pump_until(
-        [&] {
-          int wait_status = 0;
-          if (::waitpid(program, &wait_status, WNOHANG) == program) status = wait_status;
-          return status.has_value();
-        },
-        std::chrono::seconds(10));
-    const double seconds = std::chrono::duration<double>(Clock::now() - closed_at).count();
-    std::cout << "the program ended " << seconds << " s after its window was closed\n";
-    if (status) {
-      EXPECT_LT(seconds, 3.0);
-    }
-    return status;
-  }
-
   // However the test ends: kills the program unless `program` was set to -1
   // once it was reaped, and kills the children it left.
   struct KillOnExit {
-    pid_t program;
-    std::vector<pid_t>& children;
+    pid_t program = -1;
+    std::vector<pid_t> children;
     ~KillOnExit() {
       if (program > 0) {
         ::kill(program, SIGKILL);
@@ -236,103 +220,140 @@ class ClosingTest : public JobTest {
     }
   };
 
-  static void expect_clean_exit(int status) {
-    EXPECT_TRUE(WIFEXITED(status)) << "wait status " << status;
-    if (WIFEXITED(status)) {
-      EXPECT_EQ(WEXITSTATUS(status), 0);
+  // Starts the real program with its own HOME, in a private mount namespace
+  // where `tool_dir` is bound over /usr/local/bin: the program runs the
+  // yt-dlp_linux found there, whatever this system has installed. Without
+  // root, an unprivileged user namespace allows the mount. Returns the
+  // program's Tk application name once it answers.
+  std::string start_with_tool_dir(const std::string& tool_dir) {
+    const char* binary = std::getenv("BRELQUIN_BINARY");
+    EXPECT_NE(binary, nullptr) << "BRELQUIN_BINARY is not set (ctest sets it)";
+    if (!binary) return "";
+    std::vector<std::string> args{"--mount"};
+    if (::geteuid() != 0) args = {"--user", "--map-root-user", "--mount"};
+    args.insert(args.end(), {"/bin/sh", "-c", "mount --bind \"$1\" /usr/local/bin && exec \"$2\"",
+                             "sh", tool_dir, binary});
+    output_file_ = program_home_.file("output.txt");
+    running_.program = start_program("/usr/bin/unshare", program_home_.path(), output_file_, args);
+    if (running_.program <= 0) return "";
+    const std::string app = application_of_pid(running_.program, std::chrono::seconds(30), [&] {
+      if (::waitpid(running_.program, nullptr, WNOHANG) != running_.program) return false;
+      running_.program = -1;
+      return true;  // unshare or mount refused here
+    });
+    EXPECT_NE(app, "") << "the program did not start in a private mount namespace (are user "
+                          "namespaces refused here?): "
+                       << program_output();
+    if (app.empty()) return "";
+    const std::string footer = call(
+        {"send", Obj::text(app), Obj::list({Obj::text(widget::footer_lbl), "cget", "-text"})});
+    EXPECT_EQ(footer.rfind("Using binary: /usr/local/bin/yt-dlp_linux\n", 0), 0u) << footer;
+    return app;
+  }
+
+  // Presses `button` of the program `app` `times` times and waits for as
+  // many children: its jobs' yt-dlp processes.
+  void start_jobs(const std::string& app, const std::string& button, std::size_t times) {
+    for (std::size_t i = 0; i < times; ++i)
+      call({"send", Obj::text(app), Obj::list({Obj::text(button), "invoke"})});
+    pump_until([&] { return children_of(running_.program).size() >= times; },
+               std::chrono::seconds(60));
+    running_.children = children_of(running_.program);
+    ASSERT_EQ(running_.children.size(), times);
+  }
+
+  // Destroys the window of `app` and waits up to 10 s for the program to
+  // end with status 0. The program must not wait for its jobs, which never
+  // end on their own in that time: each must still run when it has ended.
+  void close_and_expect_the_end(const std::string& app) {
+    call({"send", "-async", Obj::text(app), "destroy ."});
+    const auto closed_at = Clock::now();
+    // Pumping our own events also flushes the send to the X server.
+    std::optional<int> status;
+    std::vector<pid_t> ended_first;
+    pump_until(
+        [&] {
+          int wait_status = 0;
+          if (::waitpid(running_.program, &wait_status, WNOHANG) != running_.program) return false;
+          status = wait_status;
+          for (pid_t job : running_.children)
+            if (!still_runs(job)) ended_first.push_back(job);
+          return true;
+        },
+        std::chrono::seconds(10));
+    const double seconds = std::chrono::duration<double>(Clock::now() - closed_at).count();
+    std::cout << "the program ended " << seconds << " s after its window was closed\n";
+    ASSERT_TRUE(status) << "the program still runs 10 s after its window was closed";
+    running_.program = -1;
+    EXPECT_EQ(ended_first, std::vector<pid_t>{}) << "jobs that ended before the program";
+    EXPECT_TRUE(WIFEXITED(*status)) << "wait status " << *status;
+    if (WIFEXITED(*status)) {
+      EXPECT_EQ(WEXITSTATUS(*status), 0);
     }
   }
+
+  std::string program_output() const { return read_text_file(output_file_).value_or(""); }
+
+  TempDir program_home_;
+  std::string output_file_;
+  KillOnExit running_;
 };
 
+// Each of Debian's yt-dlp (which setup.sh installs) waits on a server that
+// never answers, until its own socket timeout (20 s): far longer than the
+// program may take to end.
 TEST_F(ClosingTest, WithDownloadsRunningTheProgramEndsAtOnce) {
-  const char* binary = std::getenv("BRELQUIN_BINARY");
-  if (!binary) GTEST_SKIP() << "BRELQUIN_BINARY is not set (ctest sets it)";
+  ASSERT_EQ(::access("/usr/bin/yt-dlp", X_OK), 0) << "no /usr/bin/yt-dlp (setup.sh installs it)";
   // Our own copy of the window only tells us the widgets' path names.
   make_window_running("exit 0\n");
   SilentServer server;
-  TempDir program_home;
-  const std::string output_file = program_home.file("output.txt");
-  const pid_t program = start_program(binary, program_home.path(), output_file);
-  ASSERT_GT(program, 0);
-  std::vector<pid_t> downloads;
-  KillOnExit cleanup{program, downloads};
-
-  const std::string app = application_of_pid(program);
-  ASSERT_FALSE(app.empty()) << "the program never answered";
+  const std::string tool_dir = program_home_.make_dir("tools");
+  ASSERT_EQ(::symlink("/usr/bin/yt-dlp", (tool_dir + "/yt-dlp_linux").c_str()), 0);
+  const std::string app = start_with_tool_dir(tool_dir);
+  ASSERT_FALSE(app.empty());
 
   const std::string address = "http://127.0.0.1:" + std::to_string(server.port()) + "/x";
   call({"send", Obj::text(app),
         Obj::list({Obj::text(widget::url_entry), "insert", "0", Obj::text(address)})});
   constexpr std::size_t JOBS = 5;
-  for (std::size_t i = 0; i < JOBS; ++i)
-    call({"send", Obj::text(app), Obj::list({Obj::text(widget::btn_download), "invoke"})});
+  ASSERT_NO_FATAL_FAILURE(start_jobs(app, widget::btn_download, JOBS));
+  // Every yt-dlp is waiting for an answer that never comes.
+  ASSERT_TRUE(pump_until([&] { return server.accept_waiting() >= JOBS; }, std::chrono::seconds(60)))
+      << server.accept_waiting() << " connections";
 
-  // Every yt-dlp is waiting for an answer that never comes (or 30 s pass).
-  pump_until([&] { return server.accept_waiting() >= JOBS; }, std::chrono::seconds(30));
-  downloads = children_of(program);
-  std::cout << "yt-dlp children: " << downloads.size() << ", connections held: "
-            << server.accept_waiting() << "\n";
-  EXPECT_EQ(downloads.size(), JOBS);
-
-  const std::optional<int> status = close_and_wait(app, program);
-  ASSERT_TRUE(status) << "the program still runs 10 s after its window was closed";
-  cleanup.program = -1;
-  expect_clean_exit(*status);
-  const std::string output = read_text_file(output_file).value_or("");
-  EXPECT_EQ(output.find("terminate called"), std::string::npos) << output;
+  close_and_expect_the_end(app);
+  EXPECT_EQ(program_output().find("terminate called"), std::string::npos) << program_output();
 }
 
-// The real program, its yt-dlp replaced by a fake that prints without end:
-// in a private mount namespace the fake is bound over /usr/bin/yt-dlp, the
-// candidate the program finds on this system. Five "Update yt-dlp" jobs
-// stream into the window when it is closed.
-TEST_F(ClosingTest, WhileFiveJobsStreamTheProgramEndsAtOnce) {
-  const char* binary = std::getenv("BRELQUIN_BINARY");
-  if (!binary) GTEST_SKIP() << "BRELQUIN_BINARY is not set (ctest sets it)";
-  for (const char* earlier : {"/usr/local/bin/yt-dlp_linux", "/usr/local/bin/yt-dlp"})
-    if (::access(earlier, F_OK) == 0) GTEST_SKIP() << earlier << " would be used instead";
-  if (::access("/usr/bin/yt-dlp", F_OK) != 0) GTEST_SKIP() << "no /usr/bin/yt-dlp to stand in for";
-  make_window_running("exit 0\n");
-  TempDir program_home;
-  const std::string fake = program_home.write_script(
-      "endless-yt-dlp", "i=0\nwhile :; do echo \"line $i of $$\"; i=$((i+1)); done\n");
-  const std::string output_file = program_home.file("output.txt");
-  const std::string script =
-      "mount --bind \"$1\" /usr/bin/yt-dlp && exec \"$2\"";
-  const pid_t program = start_program("/usr/bin/unshare", program_home.path(), output_file,
-                                      {"--mount", "/bin/sh", "-c", script, "sh", fake, binary});
-  ASSERT_GT(program, 0);
-  std::vector<pid_t> jobs;
-  KillOnExit cleanup{program, jobs};
+// A fake yt-dlp that prints without end while it has a reader, then sleeps
+// until killed: it never ends on its own.
+const char* const ENDLESS_PRINTER = R"(trap '' PIPE
+i=0
+while echo "line $i of $$"; do i=$((i+1)); done
+exec sleep 1000
+)";
 
-  const std::string app = application_of_pid(program, std::chrono::seconds(30), [&] {
-    int wait_status = 0;
-    if (::waitpid(program, &wait_status, WNOHANG) != program) return false;
-    cleanup.program = -1;
-    return true;  // unshare or mount refused here
-  });
-  if (app.empty()) {
-    GTEST_SKIP() << "no private mount namespace here: "
-                 << read_text_file(output_file).value_or("");
-  }
-  const std::string footer =
-      call({"send", Obj::text(app), Obj::list({Obj::text(widget::footer_lbl), "cget", "-text"})});
-  ASSERT_EQ(footer.rfind("Using binary: /usr/bin/yt-dlp\n", 0), 0u) << footer;
+// Five "Update yt-dlp" jobs stream into the window when it is closed.
+TEST_F(ClosingTest, WhileFiveJobsStreamTheProgramEndsAtOnce) {
+  make_window_running("exit 0\n");
+  program_home_.write_script("tools/yt-dlp_linux", ENDLESS_PRINTER);
+  const std::string app = start_with_tool_dir(program_home_.file("tools"));
+  ASSERT_FALSE(app.empty());
 
   constexpr std::size_t JOBS = 5;
-  for (std::size_t i = 0; i < JOBS; ++i)
-    call({"send", Obj::text(app), Obj::list({Obj::text(widget::btn_update), "invoke"})});
-  pump_until([&] { return children_of(program).size() >= JOBS; }, std::chrono::seconds(10));
-  jobs = children_of(program);
-  EXPECT_EQ(jobs.size(), JOBS);
-  pump_for(std::chrono::milliseconds(500));  // let them stream
+  ASSERT_NO_FATAL_FAILURE(start_jobs(app, widget::btn_update, JOBS));
+  // Let them stream: each has written more than a pipe holds, so the window
+  // is reading them all.
+  ASSERT_TRUE(pump_until(
+      [&] {
+        return std::all_of(running_.children.begin(), running_.children.end(),
+                           [](pid_t job) { return process_io_counter(job, "wchar") > 1 << 17; });
+      },
+      std::chrono::seconds(60)));
 
-  const std::optional<int> status = close_and_wait(app, program);
-  ASSERT_TRUE(status) << "the program still runs 10 s after its window was closed";
-  cleanup.program = -1;
-  expect_clean_exit(*status);
+  close_and_expect_the_end(app);
   // Nothing on the program's own output: no crash report, no sanitizer report.
-  EXPECT_EQ(read_text_file(output_file).value_or(""), "");
+  EXPECT_EQ(program_output(), "");
 }
 
 }  // namespace

@@ -56,6 +56,9 @@ struct IconCase {
   int used;  // index of the file that becomes the icon, or -1
 };
 
+// Test names and messages show the case by its name.
+void PrintTo(const IconCase& c, std::ostream* out) { *out << c.name; }
+
 class IconTest : public ScriptedTkTest, public ::testing::WithParamInterface<IconCase> {
  protected:
   // A 4x4 PNG written by Tk itself.

@@ -1,6 +1,6 @@
 // The status line and its spinner: the frames, the stop that keeps or
 // replaces the text, and one pending tick however starts and stops follow
-// each other. Timing is only ever checked with wide margins.
+// each other. The pace is checked against timers of the test's own.
 #include "window_fixture.h"
 
 #include <chrono>
@@ -11,7 +11,25 @@ namespace {
 
 using namespace std::chrono_literals;
 
-using StatusLineTest = WindowTest;
+class StatusLineTest : public WindowTest {
+ protected:
+  // Spinner ticks counted while a reference chain of 120 ms Tcl timers,
+  // each armed again from its own callback as the spinner's are, fires
+  // `reference` times. Both share the event loop, so a loaded machine that
+  // delays one delays the other alike: the count must match, not a clock.
+  long spinner_ticks_during(int reference) {
+    eval("set ::reference_ticks 0\n"
+         "proc ::reference_tick {} { incr ::reference_ticks; after 120 ::reference_tick }\n"
+         "after 120 ::reference_tick");
+    const long before = window->spinner().ticks;
+    const bool counted =
+        pump_until([&] { return std::stoi(eval("set ::reference_ticks")) >= reference; }, 60s);
+    const long ticks = window->spinner().ticks - before;
+    eval("after cancel ::reference_tick");
+    EXPECT_TRUE(counted) << "the reference timers stopped";
+    return ticks;
+  }
+};
 
 constexpr const char* BASE = "Fetching formats\u2026";
 
@@ -35,11 +53,7 @@ TEST_F(StatusLineTest, FramesTurnInOrderAboutEvery120Ms) {
   for (std::size_t i = 0; i < shown.size(); ++i)
     EXPECT_EQ(shown[i], std::string(BASE) + " " + marks[i % 4]) << i;
 
-  const long before = window->spinner().ticks;
-  pump_for(1200ms);
-  const long ticks = window->spinner().ticks - before;
-  EXPECT_GE(ticks, 5);
-  EXPECT_LE(ticks, 14);
+  EXPECT_NEAR(spinner_ticks_during(10), 10, 2);
 }
 
 TEST_F(StatusLineTest, StopKeepsOrReplacesTheTextAndNoTickFollows) {
@@ -99,11 +113,7 @@ TEST_F(StatusLineTest, RestartsLeaveOnePendingTick) {
       pump_for(50ms);
       c.restart();
     }
-    const long after_last_start = window->spinner().ticks;
-    pump_for(1200ms);
-    const long ticks = window->spinner().ticks - after_last_start;
-    EXPECT_GE(ticks, 5);
-    EXPECT_LE(ticks, 14);
+    EXPECT_NEAR(spinner_ticks_during(10), 10, 2);
     EXPECT_EQ(eval_list("after info").size(), timers_before);
     window->_stop_spinner("");
   }

@@ -54,6 +54,9 @@ struct LineCase {
   std::string error;  // empty: the output reads without error
 };
 
+// Test names and messages show the case by its name.
+void PrintTo(const LineCase& c, std::ostream* out) { *out << c.what; }
+
 class LineReaderCases : public ::testing::TestWithParam<LineCase> {};
 
 TEST_P(LineReaderCases, SameLinesWholeSplitAnywhereAndByteByByte) {
