@@ -21,6 +21,8 @@ program_packages=(
 # What only the tests, the benchmark, fuzzing and packaging need.
 test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev python3
+  # locale sources, so a test can make a non-UTF-8 locale with localedef
+  locales
   # a display, window tools, a second Tk interpreter to drive the window,
   # a drag source speaking XDND, a session bus for desktop notices
   xvfb xauth x11-utils xdotool imagemagick python3-xlib dbus-daemon

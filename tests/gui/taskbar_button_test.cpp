@@ -25,10 +25,11 @@ constexpr const char* PULSE = "_NET_WM_XAPP_PROGRESS_PULSE";
 constexpr long URGENCY_HINT = 1L << 8;
 constexpr long INPUT_HINT = 1L << 0;
 
-// The fake: each job waits for its notes; "-f" is a download of two files,
-// "-U" an update, anything else a listing.
+// The fake: each job waits for its notes (and gives up once the test's
+// folder is gone, so no fake outlives its test); "-f" is a download of two
+// files, "-U" an update, anything else a listing.
 const char* const FAKE = R"(dir=$(dirname "$0")
-wait_for() { while [ ! -e "$dir/$1" ]; do sleep 0.02; done; }
+wait_for() { while [ ! -e "$dir/$1" ]; do [ -d "$dir" ] || exit 1; sleep 0.02; done; }
 case "$1" in
 -f)
   wait_for d1
