@@ -129,16 +129,16 @@ void close_context_menus_with(const tk::Interp& tk, const std::string& toplevel)
     if (!opens_a_menu(tk, args.at(0), args.at(1))) take_down_posted_menu(tk);
   });
   tk.call({"bind", window, "<ButtonPress>", Obj::list({Obj::text(on_press), "%W", "%b"})});
-  when_focus_leaves_program(
-      tk, tk.create_command([tk](const tk::Words&) { take_down_posted_menu(tk); }));
   // Iconified or withdrawn: the window itself is unmapped, not one of its
   // widgets.
   const std::string on_unmap = tk.create_command([tk, toplevel](const tk::Words& args) {
     if (args.at(0).str() == toplevel) take_down_posted_menu(tk);
   });
   tk.call({"bind", window, "<Unmap>", Obj::list({Obj::text(on_unmap), "%W"})});
-  const std::string on_escape = tk.create_command([tk](const tk::Words&) { take_down_posted_menu(tk); });
-  tk.call({"bind", window, "<Key-Escape>", Obj::text(on_escape)});
+  const std::string take_down =
+      tk.create_command([tk](const tk::Words&) { take_down_posted_menu(tk); });
+  tk.call({"bind", window, "<Key-Escape>", Obj::text(take_down)});
+  when_focus_leaves_program(tk, take_down);
 }
 
 void add_entry_context_menu(const tk::Interp& tk, const std::string& entry) {

@@ -94,8 +94,8 @@ Obj fetch_dropped_data(const Interp& interp) {
 void read_drops_through_tk_selection(const Interp& interp) {
   // Another version of the extension may fetch otherwise: it keeps its own.
   if (interp.call({"info", "procs", FETCH_PROCEDURE}).str().empty()) return;
-  const std::string fetch =
-      interp.create_command([interp](const Words&) { interp.set_result(fetch_dropped_data(interp)); });
+  const std::string fetch = interp.create_command(
+      [interp](const Words&) { interp.set_result(fetch_dropped_data(interp)); });
   interp.call({"rename", FETCH_PROCEDURE, ""});
   interp.call({"rename", Obj::text(fetch), FETCH_PROCEDURE});
 }

@@ -191,8 +191,8 @@ TEST_F(LaunchConditionsTest, AJobWithoutAThreadEndsWithAnErrorLineAndItsFailedVe
   // "Running:" and the command, then the one line the job could show.
   ASSERT_EQ(lines.size(), 3u) << send(name, std::string(widget::log_box) + " get 1.0 end-1c");
   EXPECT_EQ(lines[0], "Running:");
-  EXPECT_EQ(lines[2],
-            "Error: cannot start a thread for the job: [Errno 11] Resource temporarily unavailable");
+  EXPECT_EQ(lines[2], "Error: cannot start a thread for the job: [Errno 11] "
+                      "Resource temporarily unavailable");
   EXPECT_EQ(status(name), "Failed to fetch formats \u2014 see output above.");
   // The desktop notice of that verdict had no thread either: it is lost,
   // and nothing is reported.
