@@ -9,6 +9,7 @@
 #include "tk/tk_app.h"
 #include "window/riri_vido.h"
 
+#include <signal.h>
 #include <tk.h>
 #include <unistd.h>
 
@@ -58,7 +59,15 @@ std::string set_first_icon(Tcl_Interp* interp, const std::vector<std::string>& c
   return {};
 }
 
+void restore_default_child_signal() {
+  struct sigaction action {};
+  action.sa_handler = SIG_DFL;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGCHLD, &action, nullptr);
+}
+
 int run_app(const char* argv0) {
+  restore_default_child_signal();
   tk::init_tcl_library(argv0);
   switch_std_streams_to_utf8();
   const AppConstants constants = compute_app_constants();

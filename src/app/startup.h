@@ -13,6 +13,12 @@ namespace brelquin {
 // The window manager class; Tk derives the instance name "tovaskel" from it.
 inline constexpr const char* APP_WMCLASS = "Tovaskel";
 
+// SIGCHLD back at its default for the program itself: ignored (as a
+// launcher may leave it, and exec keeps it so), the kernel would reap every
+// yt-dlp child itself and waiting for one would fail. Children get the
+// default with it.
+void restore_default_child_signal();
+
 // Tcl's standard output, then standard error channel, switched to UTF-8; the
 // first that cannot be switched (none attached) ends the step, silently.
 void switch_std_streams_to_utf8();

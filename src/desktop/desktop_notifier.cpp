@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <mutex>
 #include <optional>
+#include <system_error>
 #include <thread>
 
 namespace brelquin {
@@ -123,7 +124,13 @@ class NoticeQueue {
   void push(DesktopNotice notice) {
     std::lock_guard lock(mutex_);
     if (!started_) {
-      std::thread([this] { run(); }).detach();
+      try {
+        std::thread([this] { run(); }).detach();
+      } catch (const std::system_error&) {
+        // No thread to be had (the process limit reached): this notice is
+        // lost, the next one tries again.
+        return;
+      }
       started_ = true;
     }
     pending_ = std::move(notice);

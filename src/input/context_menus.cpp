@@ -1,6 +1,7 @@
 #include "input/context_menus.h"
 
 #include "input/edit_actions.h"
+#include "tk/focus_loss.h"
 
 #include <functional>
 #include <optional>
@@ -10,6 +11,7 @@ namespace brelquin {
 namespace {
 
 using tk::Obj;
+using tk::when_focus_leaves_program;
 
 std::string make_menu(const tk::Interp& tk, const std::string& widget) {
   const std::string menu = widget + ".ctx_menu";
@@ -59,6 +61,31 @@ void pop_up(const tk::Interp& tk, const std::string& menu, const Obj& x, const O
 
 constexpr const char* MENU_BUTTONS[] = {"<Button-3>", "<Button-2>"};
 
+// Takes down the pop-up menu still posted, if any. tk_popup records the
+// menu it posts, and Tk's own routine for taking a pop-up down (tk_popup
+// itself calls it before posting another) gives the keyboard back to the
+// widget that had it before; but where the keyboard has moved on inside the
+// program since (the click that closes the menu focused a widget), it stays.
+void take_down_posted_menu(const tk::Interp& tk) {
+  Obj posted;
+  try {
+    posted = tk.get_var("::tk::Priv(popup)");
+  } catch (const tk::TclError&) {
+    return;  // nothing was ever posted
+  }
+  if (posted.str().empty()) return;
+  const Obj keyboard = tk.call({"focus"});
+  tk.call({"::tk::MenuUnpost", ""});
+  if (!keyboard.str().empty() && keyboard.str() != posted.str()) tk.call({"focus", keyboard});
+}
+
+// The press that opens a widget's menu posts that menu itself.
+bool opens_a_menu(const tk::Interp& tk, const Obj& widget, const Obj& button) {
+  const std::string number = button.str();
+  if (number != "2" && number != "3") return false;
+  return tk.call({"winfo", "exists", Obj::text(widget.str() + ".ctx_menu")}).str() == "1";
+}
+
 void bind_popup(const tk::Interp& tk, const std::string& widget, const std::string& menu) {
   const std::string handler = tk.create_command(
       [tk, menu](const tk::Words& args) { pop_up(tk, menu, args.at(0), args.at(1)); });
@@ -95,6 +122,24 @@ void bind_row_select_then_popup(const tk::Interp& tk, const std::string& listbox
 }
 
 }  // namespace
+
+void close_context_menus_with(const tk::Interp& tk, const std::string& toplevel) {
+  const Obj window = Obj::text(toplevel);
+  const std::string on_press = tk.create_command([tk](const tk::Words& args) {
+    if (!opens_a_menu(tk, args.at(0), args.at(1))) take_down_posted_menu(tk);
+  });
+  tk.call({"bind", window, "<ButtonPress>", Obj::list({Obj::text(on_press), "%W", "%b"})});
+  // Iconified or withdrawn: the window itself is unmapped, not one of its
+  // widgets.
+  const std::string on_unmap = tk.create_command([tk, toplevel](const tk::Words& args) {
+    if (args.at(0).str() == toplevel) take_down_posted_menu(tk);
+  });
+  tk.call({"bind", window, "<Unmap>", Obj::list({Obj::text(on_unmap), "%W"})});
+  const std::string take_down =
+      tk.create_command([tk](const tk::Words&) { take_down_posted_menu(tk); });
+  tk.call({"bind", window, "<Key-Escape>", Obj::text(take_down)});
+  when_focus_leaves_program(tk, take_down);
+}
 
 void add_entry_context_menu(const tk::Interp& tk, const std::string& entry) {
   const std::string menu = make_menu(tk, entry);

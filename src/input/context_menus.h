@@ -1,6 +1,7 @@
 // Right- and middle-click menus for the address entry, the output pane and
 // the format list. Each builder makes one menu, a child of its widget, and
-// binds <Button-3> and <Button-2> on the widget to pop it up.
+// binds <Button-3> and <Button-2> on the widget to pop it up. A posted menu
+// holds no grab (clicks elsewhere act as ever), so the window closes it.
 #pragma once
 
 #include "tk/interp.h"
@@ -15,5 +16,10 @@ void add_entry_context_menu(const tk::Interp& tk, const std::string& entry);
 void add_text_context_menu(const tk::Interp& tk, const std::string& widget);
 // "Copy Selected", "Copy All".
 void add_listbox_context_menu(const tk::Interp& tk, const std::string& listbox);
+
+// A posted menu goes away on a button press anywhere else in `toplevel`,
+// when the program loses the focus, when `toplevel` is iconified or
+// withdrawn, and on Escape. Once per toplevel, after its menus are built.
+void close_context_menus_with(const tk::Interp& tk, const std::string& toplevel);
 
 }  // namespace brelquin

@@ -1,11 +1,15 @@
 #include "tk/drop_target.h"
 
+#include "tk/drop_data.h"
+
 #include <vector>
 
 namespace brelquin::tk {
 
 bool load_drag_and_drop(const Interp& interp) {
-  return interp.try_call({"package", "require", "tkdnd"});
+  if (!interp.try_call({"package", "require", "tkdnd"})) return false;
+  read_drops_through_tk_selection(interp);
+  return true;
 }
 
 void accept_text_drops(const Interp& interp, const std::string& window,

@@ -8,7 +8,8 @@
 
 namespace brelquin::tk {
 
-// Loads the extension; false (and nothing else) when it is not installed.
+// Loads the extension, its drops read through Tk's own selection reader
+// (drop_data.h); false (and nothing else) when it is not installed.
 bool load_drag_and_drop(const Interp& interp);
 
 // Makes `window` and every widget inside it (menus aside) accept dropped

@@ -42,10 +42,9 @@ void RIRIV_IDO::download_selected() {
   tk_.call({widget::log_box, "delete", "1.0", "end"});
   _start_spinner("Downloading\u2026");
   update_footer();
-  _run_in_thread([report = job_report(), tool = tool(), url, fmt, out_dir, out_tpl]() mutable {
+  start_job([report = job_report(), tool = tool(), url, fmt, out_dir, out_tpl]() mutable {
     _run_download(report, tool, url, fmt, out_dir, out_tpl);
-  });
-  job_started();
+  }, download_job(url, fmt, out_dir, out_tpl).verdict);
 }
 
 void RIRIV_IDO::_run_download(WindowJobReport& report, const Tool& tool, const std::string& url,

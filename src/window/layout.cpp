@@ -55,6 +55,7 @@ RIRIV_IDO::RIRIV_IDO(tk::Interp root_interp, AppConstants constants)
   _fmt_rows.clear();
   bind_keys();
   watch_taskbar_button();
+  close_context_menus_with(tk_, ".");
   Tcl_DoWhenIdle(on_fit_idle, this);
   fit_pending_ = true;
   drop_setup_timer_ = Tcl_CreateTimerHandler(DROP_SETUP_DELAY_MS, on_drop_setup_timer, this);

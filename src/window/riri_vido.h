@@ -71,7 +71,8 @@ class RIRIV_IDO {
   // focus or is iconified. The taskbar button's progress follows.
   void _show_verdict(int rc, const VerdictRule& rule);
 
-  // Starts `func` on a new detached thread.
+  // Starts `func` on a new detached thread; throws std::system_error when
+  // no thread can be started.
   static void _run_in_thread(std::function<void()> func);
 
   // The folder Save to currently selects.
@@ -143,6 +144,10 @@ class RIRIV_IDO {
   // failure is reported like that of any failing callback.
   void run_reported(void (RIRIV_IDO::*step)());
 
+  // Starts the job `func`, whose verdict follows `rule`, on its own thread.
+  // When no thread can be started (the user's process limit reached), the
+  // pane shows an "Error: " line and the status line the failure verdict.
+  void start_job(std::function<void()> func, const VerdictRule& rule);
   // What a job needs of the window: a report into it and yt-dlp.
   WindowJobReport job_report();
   Tool tool() const { return Tool{constants_.YT_DLP, constants_.OUTPUT_ENCODING}; }

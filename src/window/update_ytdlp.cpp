@@ -8,10 +8,8 @@ namespace brelquin {
 void RIRIV_IDO::update_ytdlp() {
   tk_.call({widget::log_box, "delete", "1.0", "end"});
   _start_spinner("Updating yt-dlp\u2026");
-  _run_in_thread([report = job_report(), tool = tool()]() mutable {
-    _run_update_ytdlp(report, tool);
-  });
-  job_started();
+  start_job([report = job_report(), tool = tool()]() mutable { _run_update_ytdlp(report, tool); },
+            update_job().verdict);
 }
 
 void RIRIV_IDO::_run_update_ytdlp(WindowJobReport& report, const Tool& tool) {

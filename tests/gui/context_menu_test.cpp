@@ -1,12 +1,17 @@
 // The right-click menus of the address entry, the output pane and the
 // format list: their items, what each does, and how they pop up.
+#include "support/run_program.h"
 #include "window_fixture.h"
 
+#include <tk.h>
+
+#include <chrono>
 #include <functional>
 
 namespace brelquin {
 namespace {
 
+using namespace std::chrono_literals;
 using tk::Obj;
 
 class ContextMenuTest : public WindowTest {
@@ -191,6 +196,114 @@ TEST_F(ContextMenuTest, RightClickOnARowSelectsItForCopySelected) {
 
   right_click_at(std::stol(call({"winfo", "height", list})) - 2);
   EXPECT_EQ(call({list, "curselection"}), "1");
+}
+
+// A posted menu holds no grab, so the window takes it down: on a click
+// elsewhere in it, when the program loses the focus, when the window is
+// withdrawn, and on Escape. Real pointer and key events through the X
+// server, on a server of the test's own (no other test takes the focus).
+class MenuClosingTest : public WindowTest {
+ protected:
+  std::optional<Screen> own_display() const override { return Screen{1280, 1024}; }
+
+  void xdotool(const std::vector<std::string>& args) const {
+    const ProgramResult result = run_program("xdotool", args);
+    ASSERT_EQ(result.status, 0) << result.output;
+  }
+
+  // Presses and releases `button` over the middle of `widget`.
+  void click(const std::string& widget, int button) const {
+    const Obj path = Obj::text(widget);
+    const long x = std::stol(call({"winfo", "rootx", path})) +
+                   std::stol(call({"winfo", "width", path})) / 2;
+    const long y = std::stol(call({"winfo", "rooty", path})) +
+                   std::stol(call({"winfo", "height", path})) / 2;
+    xdotool({"mousemove", std::to_string(x), std::to_string(y), "click", std::to_string(button)});
+  }
+
+  bool mapped(const std::string& window) const {
+    return call({"winfo", "ismapped", Obj::text(window)}) == "1";
+  }
+
+  // Gives the window the keyboard focus through the X server, `widget`
+  // within it.
+  void focus_window(const std::string& widget) {
+    call({"focus", "-force", Obj::text(widget)});
+    eval("update");
+  }
+
+  // Right-clicks `widget` and waits until its menu shows.
+  void open_menu_of(const std::string& widget) {
+    click(widget, 3);
+    ASSERT_TRUE(pump_until([&] { return mapped(widget + ".ctx_menu"); }, 5s));
+  }
+};
+
+TEST_F(MenuClosingTest, ARightClickOpensTheMenuAndAnotherRightClickReplacesIt) {
+  focus_window(widget::url_entry);
+  open_menu_of(widget::fmt_list);
+  // The right click's own press does not close the menu it opened.
+  pump_for(200ms);
+  EXPECT_TRUE(mapped(widget::fmt_list + std::string(".ctx_menu")));
+  EXPECT_EQ(eval("grab current"), "");
+  open_menu_of(widget::url_entry);
+  EXPECT_TRUE(pump_until([&] { return !mapped(widget::fmt_list + std::string(".ctx_menu")); },
+                         5s));
+}
+
+TEST_F(MenuClosingTest, ThePostedMenuGoesAwayWhenTheUserTurnsElsewhere) {
+  struct Case {
+    const char* name;
+    std::function<void()> turn_away;
+    std::function<void()> come_back;
+  };
+  // The pointer moves off the window onto the bare desktop, and the focus
+  // goes to the desktop's root window (as clicking the desktop does under
+  // some window managers); the keyboard then reaches none of our windows.
+  const std::string root =
+      std::to_string(XDefaultRootWindow(Tk_Display(Tk_MainWindow(tk.raw()))));
+
+  const Case cases[] = {
+      {"a click elsewhere in the window",
+       [&] {
+         click(widget::log_box, 1);
+         // The click still does what it does there.
+         ASSERT_TRUE(pump_until([&] { return call({"focus"}) == widget::log_box; }, 5s));
+       },
+       [] {}},
+      {"the focus leaves the program",
+       [&] {
+         const std::string x = std::to_string(std::stol(call({"winfo", "screenwidth", "."})) - 2);
+         const std::string y = std::to_string(std::stol(call({"winfo", "screenheight", "."})) - 2);
+         ASSERT_EQ(call({"winfo", "containing", Obj::text(x), Obj::text(y)}), "");
+         xdotool({"mousemove", x, y});
+         xdotool({"windowfocus", "--sync", root});
+       },
+       [] {}},
+      {"Escape with the keyboard back in the window",
+       [&] {
+         call({"focus", "-force", widget::url_entry});
+         ASSERT_TRUE(pump_until([&] { return call({"focus"}) == widget::url_entry; }, 5s));
+         xdotool({"key", "--clearmodifiers", "Escape"});
+       },
+       [] {}},
+      {"the window is withdrawn", [&] { call({"wm", "withdraw", "."}); },
+       [&] {
+         call({"wm", "deiconify", "."});
+         ASSERT_TRUE(pump_until([&] { return mapped("."); }, 5s));
+       }},
+  };
+  const std::string menu = widget::url_entry + std::string(".ctx_menu");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // Whatever an earlier case left posted goes first.
+    call({"::tk::MenuUnpost", ""});
+    focus_window(widget::url_entry);
+    open_menu_of(widget::url_entry);
+    c.turn_away();
+    EXPECT_TRUE(pump_until([&] { return !mapped(menu); }, 5s));
+    c.come_back();
+  }
 }
 
 }  // namespace

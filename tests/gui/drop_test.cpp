@@ -5,6 +5,7 @@
 #include "support/fake_tool_fixture.h"
 #include "support/run_program.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -28,8 +29,10 @@ class DropTest : public FakeToolTest {
   }
 
   // Drops `data` as `type` in the middle of `widget`, serving the window's
-  // events while the source runs; what the source reported.
-  ProgramResult drop(const std::string& widget, const std::string& type, const std::string& data) {
+  // events while the source runs; what the source reported. `how` are the
+  // source's options (its INCR pieces, its silence).
+  ProgramResult drop(const std::string& widget, const std::string& type, const std::string& data,
+                     const std::vector<std::string>& how = {}) {
     eval("update");
     const Obj path = Obj::text(widget);
     const long x = std::stol(call({"winfo", "rootx", path})) +
@@ -39,9 +42,11 @@ class DropTest : public FakeToolTest {
     const std::string data_file = home->write_file("dropped", data);
     ProgramResult result{-1, {}};
     std::atomic<bool> done = false;
+    std::vector<std::string> args = {support_file("xdnd_drop.py"), std::to_string(x),
+                                     std::to_string(y), type, data_file};
+    args.insert(args.end(), how.begin(), how.end());
     std::thread source([&] {
-      result = run_program("/usr/bin/python3", {support_file("xdnd_drop.py"), std::to_string(x),
-                                                std::to_string(y), type, data_file});
+      result = run_program("/usr/bin/python3", args);
       done = true;
     });
     pump_until([&] { return done.load(); }, 30s);
@@ -82,6 +87,46 @@ TEST_F(DropTest, ADroppedLinkOrTextReplacesTheAddressAndNothingElseHappens) {
     EXPECT_EQ(fake->last_args(), std::nullopt);
     EXPECT_EQ(status_text(), "");
   }
+}
+
+// GTK and Qt send a large text in pieces (ICCCM INCR): all of it arrives,
+// and nothing of it is left over for the next drop.
+TEST_F(DropTest, ALargeDropInPiecesArrivesWholeAndTheNextDropShowsItsOwn) {
+  const std::string unit = "caf\xC3\xA9 [exit 3] $x \xF0\x9F\x98\x80 "s;  // 21 bytes
+  std::string large;
+  while (large.size() + unit.size() <= 600000) large += unit;
+  large.append(600000 - large.size(), 'z');
+  const ProgramResult source =
+      drop(widget::log_box, "text/plain;charset=utf-8", large, {"--incr", "65536"});
+  EXPECT_EQ(source.status, 0) << source.output;
+  const std::string got = address();
+  EXPECT_EQ(got.size(), large.size());
+  EXPECT_TRUE(got == large) << "the address differs from the drop";
+
+  const ProgramResult next =
+      drop(widget::fmt_list, "text/uri-list", "https://example.com/watch?v=next\r\n");
+  EXPECT_EQ(next.status, 0) << next.output;
+  const std::string after = address();
+  EXPECT_TRUE(after == "https://example.com/watch?v=next") << after.substr(0, 80);
+}
+
+// A source that never hands its data over is given up (after the toolkit's
+// five seconds) with one plain line on standard error; the address stays
+// and later drops work.
+TEST_F(DropTest, ASourceThatStopsAnsweringIsGivenUpWithOneLine) {
+  set_address("https://old.example/kept");
+  testing::internal::CaptureStderr();
+  const ProgramResult source =
+      drop(widget::log_box, "text/uri-list", "https://example.com/never\r\n", {"--silent"});
+  const std::string reported = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(source.status, 1) << source.output;
+  EXPECT_TRUE(reported.starts_with("brelquin: ")) << reported;
+  EXPECT_EQ(std::count(reported.begin(), reported.end(), '\n'), 1) << reported;
+  EXPECT_TRUE(reported.ends_with("\n")) << reported;
+  EXPECT_EQ(address(), "https://old.example/kept");
+
+  EXPECT_EQ(drop(widget::log_box, "text/uri-list", "https://example.com/after\r\n").status, 0);
+  EXPECT_EQ(address(), "https://example.com/after");
 }
 
 // Debian's tkdnd is a recommendation, not a dependency: without it the

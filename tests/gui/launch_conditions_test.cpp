@@ -1,0 +1,203 @@
+// The real program started the ways a desktop may start it: by a launcher
+// that ignores SIGCHLD (which exec keeps), and under a process limit that
+// leaves no thread for a job. It is driven through Tk's send; its jobs run
+// whatever yt-dlp the system has, on a loopback address nothing answers.
+#include "support/run_program.h"
+#include "window_fixture.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string_view>
+#include <system_error>
+#include <vector>
+
+extern char** environ;
+
+namespace brelquin {
+namespace {
+
+using namespace std::chrono_literals;
+using tk::Obj;
+
+// Runs its last argument with SIGCHLD ignored, as such a launcher leaves it.
+const char* const IGNORING_SIGCHLD =
+    "import os, signal, sys\n"
+    "signal.signal(signal.SIGCHLD, signal.SIG_IGN)\n"
+    "os.execv(sys.argv[1], sys.argv[1:])\n";
+
+const char* const NOTHING_ANSWERS = "http://127.0.0.1:9/watch?v=x";
+
+// A command line as a child process with HOME set to `home`, its output
+// going to `log`; killed and reaped if a test ends early.
+class Launched {
+ public:
+  Launched(std::vector<std::string> command, const std::string& home, const std::string& log) {
+    std::vector<std::string> env;
+    for (char** entry = environ; *entry; ++entry)
+      if (!std::string_view(*entry).starts_with("HOME=")) env.emplace_back(*entry);
+    env.push_back("HOME=" + home);
+    std::vector<char*> envp;
+    for (std::string& entry : env) envp.push_back(entry.data());
+    envp.push_back(nullptr);
+    std::vector<char*> argv;
+    for (std::string& arg : command) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    int rc = posix_spawn_file_actions_init(&actions);
+    if (rc != 0) throw std::system_error(rc, std::generic_category(), "spawn actions");
+    rc = posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                          0644);
+    if (rc == 0) rc = posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    if (rc == 0) rc = posix_spawnp(&pid_, argv[0], &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0) throw std::system_error(rc, std::generic_category(), "posix_spawn");
+  }
+  ~Launched() {
+    ::kill(pid_, SIGKILL);
+    while (::waitpid(pid_, nullptr, 0) < 0 && errno == EINTR) {
+    }
+  }
+  Launched(const Launched&) = delete;
+  Launched& operator=(const Launched&) = delete;
+
+  pid_t pid() const { return pid_; }
+
+ private:
+  pid_t pid_ = 0;
+};
+
+std::string read_file(const std::string& path) {
+  std::ifstream in(path);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// On an X server of the test's own: it admits every local user, so a
+// program dropped to another user can open its window there.
+class LaunchConditionsTest : public ScriptedTkTest {
+ protected:
+  std::optional<Screen> own_display() const override { return Screen{1280, 1024}; }
+
+  void SetUp() override {
+    ScriptedTkTest::SetUp();
+    namespace fs = std::filesystem;
+    const char* binary = std::getenv("BRELQUIN_BINARY");
+    ASSERT_NE(binary, nullptr) << "BRELQUIN_BINARY is not set";
+    // A copy anyone may run, in folders anyone may enter and write: the
+    // build tree may be closed to other users.
+    const auto open_to_all = fs::perms::all;
+    fs::permissions(dir.path(), open_to_all);
+    program = dir.file("brelquin");
+    fs::copy_file(binary, program);
+    fs::permissions(program, fs::perms::owner_all | fs::perms::group_read |
+                                 fs::perms::group_exec | fs::perms::others_read |
+                                 fs::perms::others_exec);
+    home = dir.make_dir("home");
+    fs::permissions(home, open_to_all);
+  }
+
+  // Starts `command`, then waits until the program's window shows; its Tk
+  // application name.
+  std::string start(std::vector<std::string> command) {
+    launched = std::make_unique<Launched>(std::move(command), home, log());
+    const std::string name = application_of_pid(launched->pid());
+    if (name.empty()) return name;
+    if (!pump_until([&] { return send(name, "winfo ismapped .") == "1"; }, 30s)) return "";
+    return name;
+  }
+
+  std::string send(const std::string& name, const std::string& script) const {
+    return call({"send", Obj::text(name), Obj::text(script)});
+  }
+
+  // Puts an address nothing answers at into the program's window and
+  // presses "Get Formats" there.
+  void get_formats(const std::string& name) const {
+    send(name, std::string(widget::url_entry) + " insert 0 " + NOTHING_ANSWERS);
+    send(name, std::string(widget::btn_get) + " invoke");
+  }
+
+  // The program's output pane once its job has ended (its spinner stopped).
+  std::vector<std::string> pane_after_job(const std::string& name) {
+    const std::string spinning = "Fetching formats";
+    pump_until(
+        [&] {
+          const std::string status = send(name, std::string(widget::status_lbl) + " cget -text");
+          return !status.empty() && !status.starts_with(spinning);
+        },
+        60s);
+    const std::string pane = send(name, std::string(widget::log_box) + " get 1.0 end-1c");
+    std::vector<std::string> lines;
+    std::istringstream in(pane);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+  }
+
+  std::string status(const std::string& name) const {
+    return send(name, std::string(widget::status_lbl) + " cget -text");
+  }
+  std::string log() const { return dir.file("program.log"); }
+
+  TempDir dir;
+  std::string program;
+  std::string home;
+  std::unique_ptr<Launched> launched;
+};
+
+TEST_F(LaunchConditionsTest, WithSigchldIgnoredByTheLauncherJobsStillEndWithTheirExitStatus) {
+  const std::string name = start({"python3", "-c", IGNORING_SIGCHLD, program});
+  ASSERT_FALSE(name.empty()) << read_file(log());
+  get_formats(name);
+  const std::vector<std::string> lines = pane_after_job(name);
+  ASSERT_FALSE(lines.empty());
+  EXPECT_TRUE(lines.back().starts_with("[Exit code: ")) << lines.back();
+  for (const std::string& line : lines) EXPECT_FALSE(line.starts_with("Error: ")) << line;
+}
+
+// `command` run as the user the limit test runs the program as: RLIMIT_NPROC
+// does not hold for root, so as root that user is nobody.
+std::vector<std::string> as_limited_user(std::vector<std::string> command) {
+  if (::geteuid() == 0)
+    command.insert(command.begin(),
+                   {"setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups", "--"});
+  return command;
+}
+
+// The limit comes once the program idles with its two threads, set by its
+// own user (as one may lower one's own limits), and allows not one task
+// more; other processes of that user do not matter.
+TEST_F(LaunchConditionsTest, AJobWithoutAThreadEndsWithAnErrorLineAndItsFailedVerdict) {
+  const std::string name = start(as_limited_user({program}));
+  ASSERT_FALSE(name.empty()) << read_file(log());
+  const std::vector<std::string> prlimit =
+      as_limited_user({"prlimit", "--pid", std::to_string(launched->pid()), "--nproc=1:1"});
+  const ProgramResult limit = run_program(prlimit.front(), {prlimit.begin() + 1, prlimit.end()});
+  ASSERT_EQ(limit.status, 0) << limit.output;
+
+  get_formats(name);
+  const std::vector<std::string> lines = pane_after_job(name);
+  // "Running:" and the command, then the one line the job could show.
+  ASSERT_EQ(lines.size(), 3u) << send(name, std::string(widget::log_box) + " get 1.0 end-1c");
+  EXPECT_EQ(lines[0], "Running:");
+  EXPECT_EQ(lines[2], "Error: cannot start a thread for the job: [Errno 11] "
+                      "Resource temporarily unavailable");
+  EXPECT_EQ(status(name), "Failed to fetch formats \u2014 see output above.");
+  // The desktop notice of that verdict had no thread either: it is lost,
+  // and nothing is reported.
+  EXPECT_EQ(read_file(log()), "");
+}
+
+}  // namespace
+}  // namespace brelquin
