@@ -44,8 +44,10 @@ void RIRIV_IDO::_stop_spinner(std::string_view final_text, std::string_view colo
 
 void RIRIV_IDO::_show_verdict(int rc, const VerdictRule& rule) {
   const Verdict verdict = rule(rc, _fmt_rows.size());
-  _stop_spinner(verdict.text, verdict.success ? COLOR_OK : COLOR_ERROR);
+  // Counted first: a status line the toolkit refuses must not leave the
+  // taskbar button pulsing for a job that is over.
   job_ended();
+  _stop_spinner(verdict.text, verdict.success ? COLOR_OK : COLOR_ERROR);
   notify_if_unseen(verdict);
 }
 

@@ -11,8 +11,8 @@ using tk::TaskbarProgress;
 
 void RIRIV_IDO::watch_taskbar_button() {
   hints_ = std::make_unique<tk::ToplevelHints>(tk_, THEME_ICON_NAME);
-  // Every widget's bindings end with those of ".", so this sees the focus
-  // arriving anywhere in the window.
+  // Every widget of the window carries the binding tag ".", so this sees
+  // the focus arriving anywhere in it.
   const std::string focus_in = command([this] {
     if (hints_->urgent()) hints_->set_urgent(false);
   });
