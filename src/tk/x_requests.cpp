@@ -95,4 +95,30 @@ void delete_property(Display* display, Window window, const char* name) {
   XFlush(display);
 }
 
+Window parent_window(Display* display, Window window) {
+  XErrorTrap trap(display);
+  Window root = None;
+  Window parent = None;
+  Window* children = nullptr;
+  unsigned int count = 0;
+  if (!XQueryTree(display, window, &root, &parent, &children, &count)) parent = None;
+  if (children) XFree(children);
+  return parent;
+}
+
+void send_to_window_manager(Display* display, Window root, Window window,
+                            const char* message_type, const std::array<long, 5>& data) {
+  const Atom type = intern_atom(display, message_type);
+  if (type == None) return;
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = window;
+  event.xclient.message_type = type;
+  event.xclient.format = 32;
+  for (std::size_t i = 0; i < data.size(); ++i) event.xclient.data.l[i] = data[i];
+  XErrorTrap trap(display);
+  XSendEvent(display, root, False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
+  XFlush(display);
+}
+
 }  // namespace brelquin::tk

@@ -7,6 +7,7 @@
 
 #include <X11/Xlib.h>
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,12 @@ struct Property {
   std::string bytes;                 // format 8
 };
 
+// A CARDINAL item of a 32-bit property: Xlib hands those items back as
+// sign-extended longs, CARDINALs are unsigned.
+inline long cardinal(long item) {
+  return static_cast<long>(static_cast<unsigned long>(item) & 0xffffffffUL);
+}
+
 // The property `name` of `window`, of any type; empty (format 0) when it is
 // missing, unreadable or larger than `max_items` items.
 Property read_property(Display* display, Window window, const char* name,
@@ -56,5 +63,13 @@ void set_cardinals(Display* display, Window window, const char* name, Atom type,
                    const std::vector<long>& values);
 void set_utf8_string(Display* display, Window window, const char* name, const std::string& text);
 void delete_property(Display* display, Window window, const char* name);
+
+// The parent of `window`; None when it is gone.
+Window parent_window(Display* display, Window window);
+
+// Sends an EWMH request about `window` to the window manager: a client
+// message of `message_type` carrying `data`, to the root window.
+void send_to_window_manager(Display* display, Window root, Window window,
+                            const char* message_type, const std::array<long, 5>& data = {});
 
 }  // namespace brelquin::tk
