@@ -34,13 +34,15 @@ FrameExtentsQuery::FrameExtentsQuery(const Interp& interp) {
   screen_height_ = HeightOfScreen(Tk_Screen(main));
   const Window root = RootWindow(display_, Tk_ScreenNumber(main));
   if (!window_manager_answers_requests(display_, root)) return;
-  // The window manager sees Tk's wrapper, the parent of the main window.
-  Tk_MakeWindowExist(main);
-  window_ = parent_window(display_, Tk_WindowId(main));
   extents_atom_ = intern_atom(display_, EXTENTS);
-  if (window_ == None || window_ == root || extents_atom_ == None) return;
+  if (extents_atom_ == None) return;
+  // Tk drops the events of windows it does not know, once we are done.
+  window_ = create_unmapped_window(display_, root, PropertyChangeMask);
   send_to_window_manager(display_, root, window_, REQUEST);
-  asked_ = true;
+}
+
+FrameExtentsQuery::~FrameExtentsQuery() {
+  if (display_) destroy_window(display_, window_);
 }
 
 Bool FrameExtentsQuery::is_answer(Display*, XEvent* event, XPointer query) {
@@ -51,7 +53,7 @@ Bool FrameExtentsQuery::is_answer(Display*, XEvent* event, XPointer query) {
 
 void FrameExtentsQuery::wait_for_answer(std::chrono::steady_clock::time_point deadline) {
   // Only the answer is taken out of the queue; every other event stays for
-  // Tk. Tk selects property changes on its wrapper, so the answer comes.
+  // Tk.
   XEvent event;
   while (!XCheckIfEvent(display_, &event, &FrameExtentsQuery::is_answer,
                         reinterpret_cast<XPointer>(this))) {
@@ -65,7 +67,7 @@ void FrameExtentsQuery::wait_for_answer(std::chrono::steady_clock::time_point de
 
 std::optional<FrameExtents> FrameExtentsQuery::extents(
     std::chrono::steady_clock::time_point deadline) {
-  if (!asked_) return std::nullopt;
+  if (window_ == None) return std::nullopt;
   wait_for_answer(deadline);
   const Property published = read_property(display_, window_, EXTENTS);
   if (published.type != XA_CARDINAL || published.format != 32 || published.items.size() != 4)

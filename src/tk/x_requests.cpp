@@ -95,15 +95,19 @@ void delete_property(Display* display, Window window, const char* name) {
   XFlush(display);
 }
 
-Window parent_window(Display* display, Window window) {
+Window create_unmapped_window(Display* display, Window root, long event_mask) {
   XErrorTrap trap(display);
-  Window root = None;
-  Window parent = None;
-  Window* children = nullptr;
-  unsigned int count = 0;
-  if (!XQueryTree(display, window, &root, &parent, &children, &count)) parent = None;
-  if (children) XFree(children);
-  return parent;
+  XSetWindowAttributes attributes{};
+  attributes.event_mask = event_mask;
+  return XCreateWindow(display, root, 0, 0, 1, 1, 0, CopyFromParent, InputOnly, CopyFromParent,
+                       CWEventMask, &attributes);
+}
+
+void destroy_window(Display* display, Window window) {
+  if (window == None) return;
+  XErrorTrap trap(display);
+  XDestroyWindow(display, window);
+  XFlush(display);
 }
 
 void send_to_window_manager(Display* display, Window root, Window window,

@@ -64,8 +64,10 @@ void set_cardinals(Display* display, Window window, const char* name, Atom type,
 void set_utf8_string(Display* display, Window window, const char* name, const std::string& text);
 void delete_property(Display* display, Window window, const char* name);
 
-// The parent of `window`; None when it is gone.
-Window parent_window(Display* display, Window window);
+// A 1x1 window of our own under `root`, never mapped, receiving the events
+// of `event_mask`; destroy_window() ends it (None is ignored).
+Window create_unmapped_window(Display* display, Window root, long event_mask);
+void destroy_window(Display* display, Window window);
 
 // Sends an EWMH request about `window` to the window manager: a client
 // message of `message_type` carrying `data`, to the root window.

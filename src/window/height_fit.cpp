@@ -46,9 +46,8 @@ void RIRIV_IDO::fit_height(long height) {
 
 void RIRIV_IDO::on_structure_event(ClientData data, XEvent* event) {
   auto* window = static_cast<RIRIV_IDO*>(data);
-  // Sizes from before the first map are those the fit has just changed.
-  if (event->type == MapNotify) window->shown_ = true;
-  if (event->type != ConfigureNotify || !window->shown_) return;
+  // Tk gives the window no size before the fit has run and it is mapped.
+  if (event->type != ConfigureNotify || window->fit_pending_) return;
   window->given_ = {event->xconfigure.width, event->xconfigure.height};
   if (window->given_.width <= 1 || window->given_.height <= 1) return;
   // The size it asks for holds everything already.
@@ -56,7 +55,7 @@ void RIRIV_IDO::on_structure_event(ClientData data, XEvent* event) {
   if (main && window->given_.width == Tk_ReqWidth(main) &&
       window->given_.height == Tk_ReqHeight(main))
     return;
-  if (window->refit_pending_ || window->fit_pending_) return;
+  if (window->refit_pending_) return;
   window->refit_pending_ = true;
   Tcl_DoWhenIdle(on_refit_idle, window);
 }

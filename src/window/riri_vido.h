@@ -108,7 +108,7 @@ class RIRIV_IDO {
   WindowSpace space_for_window() const;
   void fit_to_screen();
   static void on_fit_idle(ClientData data);
-  // The same line rule at every size the window gets once it shows.
+  // The same line rule at every size the window is given after the fit.
   static void on_structure_event(ClientData data, _XEvent* event);
   static void on_refit_idle(ClientData data);
   void refit();
@@ -171,8 +171,7 @@ class RIRIV_IDO {
   LineHeights line_heights_{0, 0};    // pixels per pane and list line
   long one_row_options_width_ = 0;    // the options row's width on one row
   bool options_two_rows_ = false;     // Save to and the check button under Mode
-  bool shown_ = false;                // "." has been mapped
-  WindowSpace given_{0, 0};           // the size last given to "." once shown
+  WindowSpace given_{0, 0};           // the size last given to "." after the fit
   bool refit_pending_ = false;        // on_refit_idle is yet to run
 
   std::vector<FormatRow> _fmt_rows;  // one per fmt_list entry, same order
