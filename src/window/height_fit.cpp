@@ -17,10 +17,9 @@ long number(const Obj& value) { return value.as_long().value_or(0); }
 
 }  // namespace
 
-LineHeights RIRIV_IDO::measure_line_heights() {
+void RIRIV_IDO::measure_line_heights() {
   // A widget asks for its new size as soon as it is configured, so one line
-  // less tells a line's height with no layout pass; the fit sets the lines
-  // right after.
+  // more tells a line's height with no layout pass.
   const auto line_height = [&](const char* widget) {
     const long lines = number(tk_.call({widget, "cget", "-height"}));
     const long before = number(tk_.call({"winfo", "reqheight", widget}));
@@ -29,15 +28,33 @@ LineHeights RIRIV_IDO::measure_line_heights() {
     tk_.call({widget, "configure", "-height", Obj::number(lines)});
     return after - before;
   };
-  return {line_height(widget::log_box), line_height(widget::fmt_list)};
+  pane_line_ = line_height(widget::log_box);
+  list_line_ = line_height(widget::fmt_list);
+}
+
+LineBlocks RIRIV_IDO::line_blocks() const {
+  const auto reqheight = [&](const char* widget) {
+    return number(tk_.call({"winfo", "reqheight", widget}));
+  };
+  const auto lines = [&](const char* widget) {
+    return number(tk_.call({widget, "cget", "-height"}));
+  };
+  // The pane's frame: the text over its horizontal scrollbar, beside the
+  // vertical one; the list's: the list beside its scrollbar.
+  const long pane_base = reqheight(widget::log_box) - lines(widget::log_box) * pane_line_ +
+                         reqheight(".output.xscroll");
+  const long list_base = reqheight(widget::fmt_list) - lines(widget::fmt_list) * list_line_;
+  return {{pane_line_, pane_base, reqheight(".output.yscroll")},
+          {list_line_, list_base, reqheight(widget::fmt_scroll)}};
 }
 
 void RIRIV_IDO::fit_height(long height) {
   const Lines now{number(tk_.call({widget::log_box, "cget", "-height"})),
                   number(tk_.call({widget::fmt_list, "cget", "-height"}))};
-  const long fixed = number(tk_.call({"winfo", "reqheight", "."})) - height_with(now, 0, line_heights_);
-  set_min_size(fixed);
-  const Lines lines = lines_for_height(height, fixed, line_heights_);
+  const LineBlocks blocks = line_blocks();
+  const long fixed = number(tk_.call({"winfo", "reqheight", "."})) - height_with(now, 0, blocks);
+  set_min_size(fixed, blocks);
+  const Lines lines = lines_for_height(height, fixed, blocks);
   if (lines.pane != now.pane)
     tk_.call({widget::log_box, "configure", "-height", Obj::number(lines.pane)});
   if (lines.list != now.list)

@@ -120,8 +120,9 @@ class RIRIV_IDO {
   // Pane and list lines for a window `height` pixels high, and the minimum
   // size that keeps one line of each.
   void fit_height(long height);
-  void set_min_size(long fixed_height);
-  LineHeights measure_line_heights();
+  void set_min_size(long fixed_height, const LineBlocks& blocks);
+  void measure_line_heights();
+  LineBlocks line_blocks() const;
 
   // A Tcl command running `action`, deleted with the controller.
   std::string command(std::function<void()> action);
@@ -168,7 +169,7 @@ class RIRIV_IDO {
   Tcl_TimerToken drop_setup_timer_ = nullptr;  // until drops are set up
   bool fit_pending_ = false;                   // on_fit_idle is yet to run
   WindowSpace space_{0, 0};           // where the window may extend (set by the first fit)
-  LineHeights line_heights_{0, 0};    // pixels per pane and list line
+  long pane_line_ = 0, list_line_ = 0;  // pixels per pane and per list line
   long one_row_options_width_ = 0;    // the options row's width on one row
   bool options_two_rows_ = false;     // Save to and the check button under Mode
   WindowSpace given_{0, 0};           // the size last given to "." after the fit

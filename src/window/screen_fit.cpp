@@ -57,14 +57,14 @@ void RIRIV_IDO::fit_to_screen() {
   fit_options_row(space_.width);
   narrow_text_fields(space_.width);
   if (options_two_rows_) tk_.call({"update", "idletasks"});
-  line_heights_ = measure_line_heights();
+  measure_line_heights();
   fit_height(space_.height);
 }
 
-void RIRIV_IDO::set_min_size(long fixed_height) {
-  // One line each of the pane and the list below the status line and the
-  // footer: a window any lower would cut them.
-  const long whole = height_with({1, 1}, fixed_height, line_heights_);
+void RIRIV_IDO::set_min_size(long fixed_height, const LineBlocks& blocks) {
+  // The fewest lines of the pane and the list above the status line and
+  // the footer: a window any lower would cut them.
+  const long whole = height_with(FEWEST_LINES, fixed_height, blocks);
   const long width = std::clamp(space_.width, 1L, MIN_WIDTH);
   const long height = std::clamp(std::max(whole, MIN_HEIGHT), 1L, std::max(space_.height, 1L));
   const std::vector<Obj> now = tk_.call({"wm", "minsize", "."}).elements();
