@@ -96,7 +96,9 @@ TEST_P(WindowManagerFitTest, TheWindowFitsWithTheAnnouncedTitleBar) {
     return !frame.empty();
   })) << "the window manager framed no window";
   const long title_and_border = frame[2] + frame[3];
-  if (GetParam().tall_title) ASSERT_GT(title_and_border, 40 + 18);
+  if (GetParam().tall_title) {
+    ASSERT_GT(title_and_border, 40 + 18);
+  }
   EXPECT_LE(number("lindex $::height_at_map 0") + title_and_border, 600);
   // And it stays whole where the window manager put it.
   EXPECT_TRUE(pump_until([&] {
