@@ -10,7 +10,7 @@ set -euo pipefail
 # What building and running the program needs: all that run.sh asks for.
 program_packages=(
   # build
-  g++ cmake make pkg-config tcl8.6-dev tk8.6-dev libx11-dev libutf8proc-dev libxft-dev
+  g++ cmake make pkg-config tcl8.6-dev tk8.6-dev libx11-dev libxrandr-dev libutf8proc-dev libxft-dev
   libfontconfig-dev libsystemd-dev
   # run (tkdnd: links dropped onto the window)
   tk8.6 tkdnd yt-dlp ffmpeg
@@ -26,6 +26,8 @@ test_packages=(
   # a display, window tools, a second Tk interpreter to drive the window,
   # a drag source speaking XDND, a session bus for desktop notices
   xvfb xauth x11-utils xdotool imagemagick python3-xlib dbus-daemon
+  # monitors and window managers the window is fitted under
+  x11-xserver-utils metacity openbox
   # fuzzing and sanitizers
   clang libclang-rt-14-dev
   # packaging checks

@@ -4,17 +4,16 @@
 #pragma once
 
 #include "tk/interp.h"
+#include "tk/screen_area.h"
 
 #include <optional>
 
 namespace brelquin::tk {
 
-struct ScreenArea {
-  long x, y, width, height;
-};
-
 // The work area of the current desktop of the screen of Tk's main window;
-// nothing when no window manager publishes one (or it is malformed).
+// nothing when none is published or it is malformed: of another type, fewer
+// than four values for the current desktop, or an empty rectangle. It is
+// not cut to the screen here.
 std::optional<ScreenArea> published_work_area(const Interp& interp);
 
 }  // namespace brelquin::tk

@@ -124,4 +124,34 @@ void set_urgency_hint(Display* display, Window window, bool urgent) {
   XFlush(display);
 }
 
+Window create_unmapped_window(Display* display, Window root, long event_mask) {
+  XErrorTrap trap(display);
+  XSetWindowAttributes attributes{};
+  attributes.event_mask = event_mask;
+  return XCreateWindow(display, root, 0, 0, 1, 1, 0, CopyFromParent, InputOnly, CopyFromParent,
+                       CWEventMask, &attributes);
+}
+
+void destroy_window(Display* display, Window window) {
+  if (window == None) return;
+  XErrorTrap trap(display);
+  XDestroyWindow(display, window);
+  XFlush(display);
+}
+
+void send_to_window_manager(Display* display, Window root, Window window,
+                            const char* message_type, const std::array<long, 5>& data) {
+  const Atom type = intern_atom(display, message_type);
+  if (type == None) return;
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = window;
+  event.xclient.message_type = type;
+  event.xclient.format = 32;
+  for (std::size_t i = 0; i < data.size(); ++i) event.xclient.data.l[i] = data[i];
+  XErrorTrap trap(display);
+  XSendEvent(display, root, False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
+  XFlush(display);
+}
+
 }  // namespace brelquin::tk

@@ -7,6 +7,7 @@
 
 #include <X11/Xlib.h>
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,12 @@ struct Property {
   std::string bytes;                 // format 8
 };
 
+// A CARDINAL item of a 32-bit property: Xlib hands those items back as
+// sign-extended longs, CARDINALs are unsigned.
+inline long cardinal(long item) {
+  return static_cast<long>(static_cast<unsigned long>(item) & 0xffffffffUL);
+}
+
 // The property `name` of `window`, of any type; empty (format 0) when it is
 // missing, unreadable or larger than `max_items` items.
 Property read_property(Display* display, Window window, const char* name,
@@ -63,5 +70,15 @@ Window parent_window(Display* display, Window window);
 // Sets or clears the ICCCM urgency flag in WM_HINTS, keeping every other
 // hint as the toolkit wrote it (read, change the one flag, write back).
 void set_urgency_hint(Display* display, Window window, bool urgent);
+
+// A 1x1 window of our own under `root`, never mapped, receiving the events
+// of `event_mask`; destroy_window() ends it (None is ignored).
+Window create_unmapped_window(Display* display, Window root, long event_mask);
+void destroy_window(Display* display, Window window);
+
+// Sends an EWMH request about `window` to the window manager: a client
+// message of `message_type` carrying `data`, to the root window.
+void send_to_window_manager(Display* display, Window root, Window window,
+                            const char* message_type, const std::array<long, 5>& data = {});
 
 }  // namespace brelquin::tk

@@ -4,6 +4,8 @@
 #include "input/context_menus.h"
 #include "tk/toplevel_hints.h"
 
+#include <tk.h>
+
 namespace brelquin {
 namespace {
 
@@ -58,6 +60,8 @@ RIRIV_IDO::RIRIV_IDO(tk::Interp root_interp, AppConstants constants)
   close_context_menus_with(tk_, ".");
   Tcl_DoWhenIdle(on_fit_idle, this);
   fit_pending_ = true;
+  if (const Tk_Window main = Tk_MainWindow(tk_.raw()))
+    Tk_CreateEventHandler(main, StructureNotifyMask, on_structure_event, this);
   drop_setup_timer_ = Tcl_CreateTimerHandler(DROP_SETUP_DELAY_MS, on_drop_setup_timer, this);
 }
 
@@ -65,6 +69,10 @@ RIRIV_IDO::~RIRIV_IDO() {
   cancel_spin_timer();
   if (drop_setup_timer_) Tcl_DeleteTimerHandler(drop_setup_timer_);
   if (fit_pending_) Tcl_CancelIdleCall(on_fit_idle, this);
+  if (refit_pending_) Tcl_CancelIdleCall(on_refit_idle, this);
+  // Gone with the main window when that was destroyed first.
+  if (const Tk_Window main = Tk_MainWindow(tk_.raw()))
+    Tk_DeleteEventHandler(main, StructureNotifyMask, on_structure_event, this);
   for (const std::string& name : commands_) tk_.delete_command(name);
   hints_.reset();
   pump_.reset();
@@ -158,7 +166,7 @@ void RIRIV_IDO::build_format_list() {
             "0"});
   tk_.call({"scrollbar", widget::fmt_scroll, "-orient", "vertical"});
   tk_.call({"pack", widget::fmt_scroll, "-side", "right", "-fill", "y"});
-  tk_.call({"listbox", widget::fmt_list, "-height", "10", "-selectmode", "single",
+  tk_.call({"listbox", widget::fmt_list, "-height", Obj::number(FULL_LINES.list), "-selectmode", "single",
             "-activestyle", "dotbox", "-exportselection", "0"});
   tk_.call({"pack", widget::fmt_list, "-side", "left", "-fill", "both", "-expand", "1"});
   tk_.call({widget::fmt_list, "configure", "-yscrollcommand",
@@ -196,7 +204,8 @@ void RIRIV_IDO::build_output_pane() {
   tk_.call({"pack", ".output.yscroll", "-side", "right", "-fill", "y"});
   tk_.call({"scrollbar", ".output.xscroll", "-orient", "horizontal"});
   tk_.call({"pack", ".output.xscroll", "-side", "bottom", "-fill", "x"});
-  tk_.call({"text", widget::log_box, "-width", "130", "-height", "10", "-wrap", "none"});
+  tk_.call({"text", widget::log_box, "-width", "130", "-height", Obj::number(FULL_LINES.pane),
+            "-wrap", "none"});
   tk_.call({"pack", widget::log_box, "-fill", "both", "-expand", "1"});
   tk_.call({widget::log_box, "configure", "-yscrollcommand",
             Obj::list({".output.yscroll", "set"}), "-xscrollcommand",

@@ -15,8 +15,10 @@
 #include "tk/ui_channel.h"
 #include "window/app_constants.h"
 #include "window/prepared_batch.h"
+#include "window/line_budget.h"
 #include "window/status_colors.h"
 #include "window/widget_paths.h"
+#include "window/window_space.h"
 
 #include <functional>
 #include <memory>
@@ -24,6 +26,10 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+// Xlib's XEvent, declared without Xlib's header: its macros (None, Bool,
+// Status) clash with code that includes this one, the tests among it.
+union _XEvent;
 
 namespace brelquin {
 
@@ -99,17 +105,29 @@ class RIRIV_IDO {
   void build_output_pane();
   void build_status_and_footer();
   void bind_keys();
-  // Where the window may extend: the work area less the window manager's
-  // decorations, or the screen less a panel and decorations.
-  struct ScreenSpace {
-    long width, height;
-  };
-  ScreenSpace space_for_window() const;
-  // Lines taken from the output pane, then the list, until the window fits
-  // its space; the minimum size kept within it too. Runs when idle, before
-  // the window is first mapped.
+  // Fitting the window to the desktop it opens on, before it is first
+  // mapped: the space the desktop leaves it, the options row on two rows
+  // and narrower text fields when the space is narrow, lines taken from the
+  // output pane, then the format list, until it fits; the minimum size kept
+  // within the space too.
+  WindowSpace space_for_window() const;
   void fit_to_screen();
   static void on_fit_idle(ClientData data);
+  // The same line rule at every size the window is given after the fit.
+  static void on_structure_event(ClientData data, _XEvent* event);
+  static void on_refit_idle(ClientData data);
+  void refit();
+  // The options row on one row, or on two when `width` is too narrow.
+  void fit_options_row(long width);
+  void set_options_rows(bool two_rows);
+  // The address entry and the output pane asking for no more than `width`.
+  void narrow_text_fields(long width);
+  // Pane and list lines for a window `height` pixels high, and the minimum
+  // size that keeps one line of each.
+  void fit_height(long height);
+  void set_min_size(long fixed_height, const LineBlocks& blocks);
+  void measure_line_heights();
+  LineBlocks line_blocks() const;
 
   // A Tcl command running `action`, deleted with the controller.
   std::string command(std::function<void()> action);
@@ -170,6 +188,12 @@ class RIRIV_IDO {
   Tcl_TimerToken spin_timer_ = nullptr;  // the one pending tick, if any
   Tcl_TimerToken drop_setup_timer_ = nullptr;  // until drops are set up
   bool fit_pending_ = false;                   // on_fit_idle is yet to run
+  WindowSpace space_{0, 0};           // where the window may extend (set by the first fit)
+  long pane_line_ = 0, list_line_ = 0;  // pixels per pane and per list line
+  long one_row_options_width_ = 0;    // the options row's width on one row
+  bool options_two_rows_ = false;     // Save to and the check button under Mode
+  WindowSpace given_{0, 0};           // the size last given to "." after the fit
+  bool refit_pending_ = false;        // on_refit_idle is yet to run
 
   std::vector<FormatRow> _fmt_rows;  // one per fmt_list entry, same order
 

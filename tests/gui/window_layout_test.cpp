@@ -58,9 +58,13 @@ class WindowLayoutTest : public WindowTest {
 
 TEST_F(WindowLayoutTest, TitleAndMinimumSize) {
   EXPECT_EQ(eval("wm title ."), "Brelquin");
-  EXPECT_EQ(eval("wm minsize ."), "1000 420");
+  // At least 1000 by 420; higher where the status line and the footer need
+  // it below one pane line and two list lines.
+  EXPECT_EQ(eval("lindex [wm minsize .] 0"), "1000");
+  const int min_height = std::stoi(eval("lindex [wm minsize .] 1"));
+  EXPECT_GE(min_height, 420);
   EXPECT_GE(std::stoi(eval("winfo width .")), 1000);
-  EXPECT_GE(std::stoi(eval("winfo height .")), 420);
+  EXPECT_GE(std::stoi(eval("winfo height .")), min_height);
 }
 
 TEST_F(WindowLayoutTest, BlocksArePackedTopToBottomInOrder) {

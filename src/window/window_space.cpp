@@ -1,0 +1,59 @@
+#include "window/window_space.h"
+
+#include <algorithm>
+
+namespace brelquin {
+namespace {
+
+using tk::ScreenArea;
+
+// A title bar and frame borders, when the window manager does not say:
+// Mint-Y's title bar with its borders takes about 35 pixels.
+constexpr long DECORATIONS = 40;
+// Without a published work area, a bottom panel as well: Cinnamon's default
+// panel is 40 pixels high.
+constexpr long PANEL = 40;
+
+std::optional<ScreenArea> overlap(const ScreenArea& a, const ScreenArea& b) {
+  const long left = std::max(a.x, b.x);
+  const long top = std::max(a.y, b.y);
+  const long right = std::min(a.x + a.width, b.x + b.width);
+  const long bottom = std::min(a.y + a.height, b.y + b.height);
+  if (right <= left || bottom <= top) return std::nullopt;
+  return ScreenArea{left, top, right - left, bottom - top};
+}
+
+bool contains(const ScreenArea& area, const tk::Point& point) {
+  return point.x >= area.x && point.x < area.x + area.width && point.y >= area.y &&
+         point.y < area.y + area.height;
+}
+
+// The monitor the window manager opens a new window on.
+std::optional<ScreenArea> opening_monitor(const DesktopView& desktop) {
+  if (desktop.pointer)
+    for (const tk::Monitor& monitor : desktop.monitors)
+      if (contains(monitor.area, *desktop.pointer)) return monitor.area;
+  for (const tk::Monitor& monitor : desktop.monitors)
+    if (monitor.primary) return monitor.area;
+  return std::nullopt;
+}
+
+}  // namespace
+
+WindowSpace space_for_window(const DesktopView& desktop) {
+  ScreenArea area = desktop.screen;
+  if (const std::optional<ScreenArea> monitor = opening_monitor(desktop))
+    area = overlap(area, *monitor).value_or(area);
+  long panel = PANEL;
+  if (desktop.work_area) {
+    if (const std::optional<ScreenArea> free = overlap(area, *desktop.work_area)) {
+      area = *free;
+      panel = 0;
+    }
+  }
+  const long sides = desktop.frame ? desktop.frame->left + desktop.frame->right : 0;
+  const long title = desktop.frame ? desktop.frame->top + desktop.frame->bottom : DECORATIONS;
+  return {std::max(area.width - sides, 1L), std::max(area.height - panel - title, 1L)};
+}
+
+}  // namespace brelquin
