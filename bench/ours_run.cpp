@@ -8,7 +8,7 @@
 #include "tk/interp.h"
 #include "tk/tk_app.h"
 #include "window/app_constants.h"
-#include "window/riri_vido.h"
+#include "window/ririv_ido.h"
 
 #include <malloc.h>
 #include <time.h>

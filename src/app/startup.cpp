@@ -7,7 +7,7 @@
 #include "text/failure_report.h"
 #include "tk/interp.h"
 #include "tk/tk_app.h"
-#include "window/riri_vido.h"
+#include "window/ririv_ido.h"
 
 #include <signal.h>
 #include <tk.h>

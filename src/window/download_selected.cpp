@@ -3,7 +3,7 @@
 #include "address/url_extract.h"
 #include "jobs/format_selector.h"
 #include "jobs/yt_dlp_jobs.h"
-#include "window/riri_vido.h"
+#include "window/ririv_ido.h"
 #include "window/window_job_report.h"
 
 namespace brelquin {

@@ -3,7 +3,7 @@
 // user looks elsewhere.
 #include "desktop/desktop_notifier.h"
 #include "tk/drop_target.h"
-#include "window/riri_vido.h"
+#include "window/ririv_ido.h"
 
 namespace brelquin {
 
@@ -17,13 +17,6 @@ void RIRIV_IDO::accept_drops() {
     tk_.set_result(Obj("copy"));
   });
   tk::accept_text_drops(tk_, ".", on_drop);
-}
-
-// Should it fail, the window works on without drops.
-void RIRIV_IDO::on_drop_setup_timer(ClientData data) {
-  auto* window = static_cast<RIRIV_IDO*>(data);
-  window->drop_setup_timer_ = nullptr;
-  window->run_reported(&RIRIV_IDO::accept_drops);
 }
 
 void RIRIV_IDO::take_dropped_text(const Obj& text) {

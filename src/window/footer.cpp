@@ -1,5 +1,5 @@
 // The footer (tool path and target folder) and the Reset button.
-#include "window/riri_vido.h"
+#include "window/ririv_ido.h"
 
 #include <filesystem>
 #include <system_error>

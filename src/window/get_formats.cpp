@@ -3,7 +3,7 @@
 #include "input/edit_actions.h"
 #include "address/url_extract.h"
 #include "jobs/yt_dlp_jobs.h"
-#include "window/riri_vido.h"
+#include "window/ririv_ido.h"
 #include "window/window_job_report.h"
 
 namespace brelquin {

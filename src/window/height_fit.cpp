@@ -3,7 +3,7 @@
 // later (by the user, or a window manager that clamps it), and take them
 // back when there is room: the packer would otherwise cut the status line
 // and the footer, which it packs last.
-#include "window/riri_vido.h"
+#include "window/ririv_ido.h"
 
 #include <tk.h>
 
@@ -75,12 +75,6 @@ void RIRIV_IDO::on_structure_event(ClientData data, XEvent* event) {
   if (window->refit_pending_) return;
   window->refit_pending_ = true;
   Tcl_DoWhenIdle(on_refit_idle, window);
-}
-
-void RIRIV_IDO::on_refit_idle(ClientData data) {
-  auto* window = static_cast<RIRIV_IDO*>(data);
-  window->refit_pending_ = false;
-  window->run_reported(&RIRIV_IDO::refit);
 }
 
 void RIRIV_IDO::refit() {

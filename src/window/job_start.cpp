@@ -1,6 +1,6 @@
 // Handing a job to its own thread, with what it needs of the window.
 #include "jobs/job_thread.h"
-#include "window/riri_vido.h"
+#include "window/ririv_ido.h"
 #include "window/window_job_report.h"
 
 #include <system_error>

@@ -2,7 +2,7 @@
 // a button or the address waits for it, Ctrl+A, paste that replaces, the
 // arrows moving the list's selection, Ctrl+Q.
 #include "input/key_bindings.h"
-#include "window/riri_vido.h"
+#include "window/ririv_ido.h"
 
 namespace brelquin {
 
@@ -10,9 +10,9 @@ namespace {
 
 // The push buttons, then the radio and check buttons of the options row.
 constexpr const char* BUTTONS[] = {
-    widget::btn_get,        widget::btn_download,   widget::btn_reset,
-    widget::btn_update,     ".options.mode.youtube", ".options.mode.other",
-    ".options.save.desktop", ".options.save.videos", ".options.force_english"};
+    widget::btn_get,      widget::btn_download, widget::btn_reset,
+    widget::btn_update,   widget::mode_youtube, widget::mode_other,
+    widget::save_desktop, widget::save_videos,  widget::force_english_check};
 
 }  // namespace
 

@@ -1,10 +1,7 @@
-// The window's constructor: every widget, top to bottom, in packing order.
-#include "window/riri_vido.h"
+// The window's widgets, top to bottom, in packing order.
+#include "window/ririv_ido.h"
 
 #include "input/context_menus.h"
-#include "tk/toplevel_hints.h"
-
-#include <tk.h>
 
 namespace brelquin {
 namespace {
@@ -32,60 +29,10 @@ tk::Words concat(tk::Words words, const tk::Words& more) {
   return words;
 }
 
-// Long enough for the window to show first, short enough that no hand can
-// drag a link onto it before.
-constexpr int DROP_SETUP_DELAY_MS = 250;
-
 constexpr const char* CREDIT_LINE =
     "Lists the formats yt-dlp offers for a video page and downloads the one you choose.";
 
 }  // namespace
-
-RIRIV_IDO::RIRIV_IDO(tk::Interp root_interp, AppConstants constants)
-    : tk_(root_interp), constants_(std::move(constants)), pump_(std::make_unique<tk::UiPump>()) {
-  tk_.call({"wm", "title", ".", "Brelquin"});
-  build_title_block();
-  build_address_block();
-  build_options_row();
-  btn_bold = tk_.call({"font", "create", "-weight", "bold"}).str();
-  build_upper_buttons();
-  build_format_list();
-  build_lower_buttons();
-  build_output_pane();
-  build_status_and_footer();
-  update_footer();
-  _fmt_rows.clear();
-  bind_keys();
-  watch_taskbar_button();
-  close_context_menus_with(tk_, ".");
-  Tcl_DoWhenIdle(on_fit_idle, this);
-  fit_pending_ = true;
-  if (const Tk_Window main = Tk_MainWindow(tk_.raw()))
-    Tk_CreateEventHandler(main, StructureNotifyMask, on_structure_event, this);
-  drop_setup_timer_ = Tcl_CreateTimerHandler(DROP_SETUP_DELAY_MS, on_drop_setup_timer, this);
-}
-
-RIRIV_IDO::~RIRIV_IDO() {
-  cancel_spin_timer();
-  if (drop_setup_timer_) Tcl_DeleteTimerHandler(drop_setup_timer_);
-  if (fit_pending_) Tcl_CancelIdleCall(on_fit_idle, this);
-  if (refit_pending_) Tcl_CancelIdleCall(on_refit_idle, this);
-  // Gone with the main window when that was destroyed first.
-  if (const Tk_Window main = Tk_MainWindow(tk_.raw()))
-    Tk_DeleteEventHandler(main, StructureNotifyMask, on_structure_event, this);
-  for (const std::string& name : commands_) tk_.delete_command(name);
-  hints_.reset();
-  pump_.reset();
-}
-
-std::string RIRIV_IDO::command(std::function<void()> action) {
-  return command([action = std::move(action)](const tk::Words&) { action(); });
-}
-
-std::string RIRIV_IDO::command(tk::Command action) {
-  commands_.push_back(tk_.create_command(std::move(action)));
-  return commands_.back();
-}
 
 void RIRIV_IDO::build_title_block() {
   tk_.call({"frame", ".title"});
@@ -111,42 +58,42 @@ void RIRIV_IDO::build_options_row() {
   tk_.set_var(tk_var::site_mode, "youtube");
   tk_.set_var(tk_var::save_dir, "desktop");
 
-  tk_.call({"frame", ".options"});
-  tk_.call({"pack", ".options", "-pady", pair(0, 8), "-fill", "x"});
+  tk_.call({"frame", widget::options_row});
+  tk_.call({"pack", widget::options_row, "-pady", pair(0, 8), "-fill", "x"});
 
-  tk_.call({"frame", ".options.mode"});
-  tk_.call({"pack", ".options.mode", "-side", "left", "-padx", pair(8, 8)});
-  tk_.call({"label", ".options.mode.caption", "-text", "Mode:"});
-  tk_.call({"pack", ".options.mode.caption", "-side", "left", "-padx", pair(0, 6)});
-  tk_.call({"radiobutton", ".options.mode.youtube", "-text", "YouTube", "-variable",
+  tk_.call({"frame", widget::mode_group});
+  tk_.call({"pack", widget::mode_group, "-side", "left", "-padx", pair(8, 8)});
+  tk_.call({"label", widget::mode_caption, "-text", "Mode:"});
+  tk_.call({"pack", widget::mode_caption, "-side", "left", "-padx", pair(0, 6)});
+  tk_.call({"radiobutton", widget::mode_youtube, "-text", "YouTube", "-variable",
             tk_var::site_mode, "-value", "youtube"});
-  tk_.call({"pack", ".options.mode.youtube", "-side", "left"});
-  tk_.call({"radiobutton", ".options.mode.other", "-text", "Other (DailyMotion, Rumble, etc.)",
+  tk_.call({"pack", widget::mode_youtube, "-side", "left"});
+  tk_.call({"radiobutton", widget::mode_other, "-text", "Other (DailyMotion, Rumble, etc.)",
             "-variable", tk_var::site_mode, "-value", "other"});
-  tk_.call({"pack", ".options.mode.other", "-side", "left", "-padx", pair(6, 0)});
+  tk_.call({"pack", widget::mode_other, "-side", "left", "-padx", pair(6, 0)});
 
-  tk_.call({"label", ".options.bar1", "-text", " | "});
-  tk_.call({"pack", ".options.bar1", "-side", "left"});
+  tk_.call({"label", widget::options_bar1, "-text", " | "});
+  tk_.call({"pack", widget::options_bar1, "-side", "left"});
 
   const std::string refresh_footer = command([this] { update_footer(); });
-  tk_.call({"frame", ".options.save"});
-  tk_.call({"pack", ".options.save", "-side", "left", "-padx", pair(8, 8)});
-  tk_.call({"label", ".options.save.caption", "-text", "Save to:"});
-  tk_.call({"pack", ".options.save.caption", "-side", "left", "-padx", pair(0, 8)});
-  tk_.call({"radiobutton", ".options.save.desktop", "-text", "Desktop", "-variable",
+  tk_.call({"frame", widget::save_group});
+  tk_.call({"pack", widget::save_group, "-side", "left", "-padx", pair(8, 8)});
+  tk_.call({"label", widget::save_caption, "-text", "Save to:"});
+  tk_.call({"pack", widget::save_caption, "-side", "left", "-padx", pair(0, 8)});
+  tk_.call({"radiobutton", widget::save_desktop, "-text", "Desktop", "-variable",
             tk_var::save_dir, "-value", "desktop", "-command", Obj::text(refresh_footer)});
-  tk_.call({"pack", ".options.save.desktop", "-side", "left"});
-  tk_.call({"radiobutton", ".options.save.videos", "-text", "Videos", "-variable",
+  tk_.call({"pack", widget::save_desktop, "-side", "left"});
+  tk_.call({"radiobutton", widget::save_videos, "-text", "Videos", "-variable",
             tk_var::save_dir, "-value", "videos", "-command", Obj::text(refresh_footer)});
-  tk_.call({"pack", ".options.save.videos", "-side", "left", "-padx", pair(6, 0)});
+  tk_.call({"pack", widget::save_videos, "-side", "left", "-padx", pair(6, 0)});
 
-  tk_.call({"label", ".options.bar2", "-text", " | "});
-  tk_.call({"pack", ".options.bar2", "-side", "left"});
+  tk_.call({"label", widget::options_bar2, "-text", " | "});
+  tk_.call({"pack", widget::options_bar2, "-side", "left"});
 
   tk_.set_var(tk_var::force_english, Obj(Tcl_NewBooleanObj(0)));
-  tk_.call({"checkbutton", ".options.force_english", "-text", "Force English Audio", "-variable",
+  tk_.call({"checkbutton", widget::force_english_check, "-text", "Force English Audio", "-variable",
             tk_var::force_english});
-  tk_.call({"pack", ".options.force_english", "-side", "left", "-padx", pair(8, 0)});
+  tk_.call({"pack", widget::force_english_check, "-side", "left", "-padx", pair(8, 0)});
 }
 
 void RIRIV_IDO::build_upper_buttons() {

@@ -1,5 +1,5 @@
 // The output pane: lines appended at the end, the end kept in view.
-#include "window/riri_vido.h"
+#include "window/ririv_ido.h"
 
 #include "text/unicode.h"
 

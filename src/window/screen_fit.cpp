@@ -13,7 +13,7 @@
 #include "tk/frame_extents.h"
 #include "tk/monitors.h"
 #include "tk/work_area.h"
-#include "window/riri_vido.h"
+#include "window/ririv_ido.h"
 
 #include <algorithm>
 #include <chrono>
@@ -53,7 +53,7 @@ void RIRIV_IDO::fit_to_screen() {
   space_ = space_for_window();
   // The geometry the packer works out when idle.
   tk_.call({"update", "idletasks"});
-  one_row_options_width_ = number(tk_.call({"winfo", "reqwidth", ".options"}));
+  one_row_options_width_ = number(tk_.call({"winfo", "reqwidth", widget::options_row}));
   fit_options_row(space_.width);
   narrow_text_fields(space_.width);
   if (options_two_rows_) tk_.call({"update", "idletasks"});
@@ -70,12 +70,6 @@ void RIRIV_IDO::set_min_size(long fixed_height, const LineBlocks& blocks) {
   const std::vector<Obj> now = tk_.call({"wm", "minsize", "."}).elements();
   if (now.size() == 2 && number(now[0]) == width && number(now[1]) == height) return;
   tk_.call({"wm", "minsize", ".", Obj::number(width), Obj::number(height)});
-}
-
-void RIRIV_IDO::on_fit_idle(ClientData data) {
-  auto* window = static_cast<RIRIV_IDO*>(data);
-  window->fit_pending_ = false;
-  window->run_reported(&RIRIV_IDO::fit_to_screen);
 }
 
 }  // namespace brelquin

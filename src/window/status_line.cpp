@@ -1,7 +1,7 @@
 // The status line and its spinner. At most one tick is ever pending: a start
 // or stop cancels the pending one, so the mark turns once per interval
 // however starts and stops follow each other.
-#include "window/riri_vido.h"
+#include "window/ririv_ido.h"
 
 #include "text/unicode.h"
 
@@ -49,26 +49,6 @@ void RIRIV_IDO::_show_verdict(int rc, const VerdictRule& rule) {
   job_ended();
   _stop_spinner(verdict.text, verdict.success ? COLOR_OK : COLOR_ERROR);
   notify_if_unseen(verdict);
-}
-
-void RIRIV_IDO::cancel_spin_timer() {
-  if (spin_timer_) Tcl_DeleteTimerHandler(spin_timer_);
-  spin_timer_ = nullptr;
-}
-
-// A failing tick ends the spinner's chain.
-void RIRIV_IDO::on_spin_timer(ClientData data) {
-  auto* window = static_cast<RIRIV_IDO*>(data);
-  window->spin_timer_ = nullptr;
-  window->run_reported(&RIRIV_IDO::_spin_tick);
-}
-
-void RIRIV_IDO::run_reported(void (RIRIV_IDO::*step)()) {
-  try {
-    (this->*step)();
-  } catch (const std::exception& error) {
-    tk_.report_in_background(error);
-  }
 }
 
 }  // namespace brelquin

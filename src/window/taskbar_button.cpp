@@ -3,7 +3,7 @@
 // a request for attention when a verdict comes while the user looks
 // elsewhere, withdrawn as soon as the window has the focus again.
 #include "tk/toplevel_hints.h"
-#include "window/riri_vido.h"
+#include "window/ririv_ido.h"
 
 namespace brelquin {
 

@@ -1,6 +1,6 @@
 // "Update yt-dlp": yt-dlp replaces itself; its output streams into the pane.
 #include "jobs/yt_dlp_jobs.h"
-#include "window/riri_vido.h"
+#include "window/ririv_ido.h"
 #include "window/window_job_report.h"
 
 namespace brelquin {

@@ -9,6 +9,21 @@ namespace widget {
 inline constexpr const char* title_lbl = ".title.title_lbl";
 inline constexpr const char* subtitle_lbl = ".title.subtitle_lbl";
 inline constexpr const char* url_entry = ".url_entry";
+// The options row: the Mode group, a bar, the Save-to group, a bar, the
+// check button; on a narrow screen the last three move to a second row.
+inline constexpr const char* options_row = ".options";
+inline constexpr const char* mode_group = ".options.mode";
+inline constexpr const char* mode_caption = ".options.mode.caption";
+inline constexpr const char* mode_youtube = ".options.mode.youtube";
+inline constexpr const char* mode_other = ".options.mode.other";
+inline constexpr const char* options_bar1 = ".options.bar1";
+inline constexpr const char* save_group = ".options.save";
+inline constexpr const char* save_caption = ".options.save.caption";
+inline constexpr const char* save_desktop = ".options.save.desktop";
+inline constexpr const char* save_videos = ".options.save.videos";
+inline constexpr const char* options_bar2 = ".options.bar2";
+inline constexpr const char* force_english_check = ".options.force_english";
+inline constexpr const char* options_second_row = ".options.second_row";
 inline constexpr const char* btn_get = ".upper_buttons.btn_get";
 inline constexpr const char* fmt_scroll = ".formats.fmt_scroll";
 inline constexpr const char* fmt_list = ".formats.fmt_list";

@@ -4,7 +4,7 @@
 // under Mode, and the address entry and the output pane ask for no more
 // than the screen's width (they fill whatever width the window has). Where
 // the width suffices nothing changes.
-#include "window/riri_vido.h"
+#include "window/ririv_ido.h"
 
 #include <algorithm>
 
@@ -16,9 +16,6 @@ using tk::Obj;
 
 long number(const Obj& value) { return value.as_long().value_or(0); }
 
-// The second row of the options row, made when first needed.
-constexpr const char* SECOND_ROW = ".options.second_row";
-
 }  // namespace
 
 void RIRIV_IDO::fit_options_row(long width) {
@@ -29,26 +26,29 @@ void RIRIV_IDO::set_options_rows(bool two_rows) {
   if (two_rows == options_two_rows_) return;
   options_two_rows_ = two_rows;
   // Packed again, a widget keeps the options it was packed with.
-  const Obj moving[] = {".options.save", ".options.bar2", ".options.force_english"};
+  const Obj moving[] = {widget::save_group, widget::options_bar2, widget::force_english_check};
   if (two_rows) {
-    if (tk_.call({"winfo", "exists", SECOND_ROW}).str() != "1") tk_.call({"frame", SECOND_ROW});
+    // The second row is made when first needed.
+    if (tk_.call({"winfo", "exists", widget::options_second_row}).str() != "1")
+      tk_.call({"frame", widget::options_second_row});
     // Packed before Mode at the bottom, it spans the whole row.
-    tk_.call({"pack", SECOND_ROW, "-side", "bottom", "-fill", "x", "-before", ".options.mode"});
+    tk_.call({"pack", widget::options_second_row, "-side", "bottom", "-fill", "x", "-before",
+              widget::mode_group});
     // The bar between Mode and Save to would end the first row.
-    tk_.call({"pack", "forget", ".options.bar1"});
+    tk_.call({"pack", "forget", widget::options_bar1});
     for (const Obj& widget : moving) {
-      tk_.call({"pack", "configure", widget, "-in", SECOND_ROW});
+      tk_.call({"pack", "configure", widget, "-in", widget::options_second_row});
       // Made after them, the row would cover its widgets otherwise.
-      tk_.call({"raise", widget, SECOND_ROW});
+      tk_.call({"raise", widget, widget::options_second_row});
     }
   } else {
-    tk_.call({"pack", ".options.bar1", "-side", "left", "-after", ".options.mode"});
-    Obj after(".options.bar1");
+    tk_.call({"pack", widget::options_bar1, "-side", "left", "-after", widget::mode_group});
+    Obj after(widget::options_bar1);
     for (const Obj& widget : moving) {
       tk_.call({"pack", "configure", widget, "-after", after});
       after = widget;
     }
-    tk_.call({"pack", "forget", SECOND_ROW});
+    tk_.call({"pack", "forget", widget::options_second_row});
   }
 }
 

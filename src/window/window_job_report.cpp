@@ -1,7 +1,7 @@
 #include "window/window_job_report.h"
 
 #include "window/prepared_batch.h"
-#include "window/riri_vido.h"
+#include "window/ririv_ido.h"
 
 namespace brelquin {
 

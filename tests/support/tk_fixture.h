@@ -6,7 +6,7 @@
 #include "support/temp_dir.h"
 #include "tk/interp.h"
 #include "window/app_constants.h"
-#include "window/riri_vido.h"
+#include "window/ririv_ido.h"
 
 #include <gtest/gtest.h>
 

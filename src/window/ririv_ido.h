@@ -3,6 +3,11 @@
 // widgets' commands. Everything here runs on the UI thread; a job's thread
 // reaches the window only through a WindowJobReport.
 //
+// ririv_ido.cpp holds the controller's own machinery (construction, the Tcl
+// commands it makes, its timer and idle callbacks); each part of the window
+// has a file of its own in this folder: layout.cpp, status_line.cpp,
+// output_pane.cpp, screen_fit.cpp, get_formats.cpp, ...
+//
 // The name breaks our CamelCase rule on purpose: the project has called the
 // window controller RIRIV_IDO from the start, and its issues, notes and
 // tests name it and its methods (get_formats, _run_download, _stop_spinner,

@@ -1,0 +1,105 @@
+// The controller's own machinery: its construction and end, the Tcl
+// commands it makes for the widgets, and the timer and idle callbacks of
+// its parts, each of which runs its step through run_reported.
+#include "window/ririv_ido.h"
+
+#include "input/context_menus.h"
+#include "tk/toplevel_hints.h"
+
+#include <tk.h>
+
+namespace brelquin {
+namespace {
+
+// Long enough for the window to show first, short enough that no hand can
+// drag a link onto it before.
+constexpr int DROP_SETUP_DELAY_MS = 250;
+
+}  // namespace
+
+RIRIV_IDO::RIRIV_IDO(tk::Interp root_interp, AppConstants constants)
+    : tk_(root_interp), constants_(std::move(constants)), pump_(std::make_unique<tk::UiPump>()) {
+  tk_.call({"wm", "title", ".", "Brelquin"});
+  build_title_block();
+  build_address_block();
+  build_options_row();
+  btn_bold = tk_.call({"font", "create", "-weight", "bold"}).str();
+  build_upper_buttons();
+  build_format_list();
+  build_lower_buttons();
+  build_output_pane();
+  build_status_and_footer();
+  update_footer();
+  _fmt_rows.clear();
+  bind_keys();
+  watch_taskbar_button();
+  close_context_menus_with(tk_, ".");
+  Tcl_DoWhenIdle(on_fit_idle, this);
+  fit_pending_ = true;
+  if (const Tk_Window main = Tk_MainWindow(tk_.raw()))
+    Tk_CreateEventHandler(main, StructureNotifyMask, on_structure_event, this);
+  drop_setup_timer_ = Tcl_CreateTimerHandler(DROP_SETUP_DELAY_MS, on_drop_setup_timer, this);
+}
+
+RIRIV_IDO::~RIRIV_IDO() {
+  cancel_spin_timer();
+  if (drop_setup_timer_) Tcl_DeleteTimerHandler(drop_setup_timer_);
+  if (fit_pending_) Tcl_CancelIdleCall(on_fit_idle, this);
+  if (refit_pending_) Tcl_CancelIdleCall(on_refit_idle, this);
+  // Gone with the main window when that was destroyed first.
+  if (const Tk_Window main = Tk_MainWindow(tk_.raw()))
+    Tk_DeleteEventHandler(main, StructureNotifyMask, on_structure_event, this);
+  for (const std::string& name : commands_) tk_.delete_command(name);
+  hints_.reset();
+  pump_.reset();
+}
+
+std::string RIRIV_IDO::command(std::function<void()> action) {
+  return command([action = std::move(action)](const tk::Words&) { action(); });
+}
+
+std::string RIRIV_IDO::command(tk::Command action) {
+  commands_.push_back(tk_.create_command(std::move(action)));
+  return commands_.back();
+}
+
+void RIRIV_IDO::run_reported(void (RIRIV_IDO::*step)()) {
+  try {
+    (this->*step)();
+  } catch (const std::exception& error) {
+    tk_.report_in_background(error);
+  }
+}
+
+void RIRIV_IDO::cancel_spin_timer() {
+  if (spin_timer_) Tcl_DeleteTimerHandler(spin_timer_);
+  spin_timer_ = nullptr;
+}
+
+// A failing tick ends the spinner's chain.
+void RIRIV_IDO::on_spin_timer(ClientData data) {
+  auto* window = static_cast<RIRIV_IDO*>(data);
+  window->spin_timer_ = nullptr;
+  window->run_reported(&RIRIV_IDO::_spin_tick);
+}
+
+void RIRIV_IDO::on_fit_idle(ClientData data) {
+  auto* window = static_cast<RIRIV_IDO*>(data);
+  window->fit_pending_ = false;
+  window->run_reported(&RIRIV_IDO::fit_to_screen);
+}
+
+void RIRIV_IDO::on_refit_idle(ClientData data) {
+  auto* window = static_cast<RIRIV_IDO*>(data);
+  window->refit_pending_ = false;
+  window->run_reported(&RIRIV_IDO::refit);
+}
+
+// Should it fail, the window works on without drops.
+void RIRIV_IDO::on_drop_setup_timer(ClientData data) {
+  auto* window = static_cast<RIRIV_IDO*>(data);
+  window->drop_setup_timer_ = nullptr;
+  window->run_reported(&RIRIV_IDO::accept_drops);
+}
+
+}  // namespace brelquin
