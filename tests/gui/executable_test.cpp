@@ -2,6 +2,7 @@
 // with various HOMEs, found on the display through Tk's send, checked, and
 // closed like a window.
 #include "support/run_program.h"
+#include "support/temp_dir.h"
 #include "window_fixture.h"
 #include "x_window_props.h"
 
@@ -85,13 +86,6 @@ class Program {
  private:
   pid_t pid_ = 0;
 };
-
-std::string read_file(const std::string& path) {
-  std::ifstream in(path);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 std::string password_database_home() {
   const passwd* entry = ::getpwuid(::getuid());

@@ -3,6 +3,7 @@
 // leaves no thread for a job. It is driven through Tk's send; its jobs run
 // whatever yt-dlp the system has, on a loopback address nothing answers.
 #include "support/run_program.h"
+#include "support/temp_dir.h"
 #include "window_fixture.h"
 
 #include <fcntl.h>
@@ -76,13 +77,6 @@ class Launched {
  private:
   pid_t pid_ = 0;
 };
-
-std::string read_file(const std::string& path) {
-  std::ifstream in(path);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 // On an X server of the test's own: it admits every local user, so a
 // program dropped to another user can open its window there.

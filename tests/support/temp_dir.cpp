@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <system_error>
 #include <vector>
 
@@ -87,6 +89,11 @@ std::string TempDir::write_file(const std::string& relative, const std::string& 
 std::string TempDir::write_script(const std::string& relative, const std::string& body,
                                   mode_t mode) const {
   return write_file(relative, "#!/bin/sh\n" + body, mode);
+}
+
+std::string read_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 }  // namespace brelquin

@@ -38,4 +38,7 @@ class TempDir {
   std::string path_;
 };
 
+// The whole text of the file at `path`; empty when it cannot be read.
+std::string read_file(const std::string& path);
+
 }  // namespace brelquin
