@@ -228,7 +228,7 @@ class ClosingTest : public JobTest {
     const char* program = std::getenv("BRELQUIN_WITH_YT_DLP");
     EXPECT_NE(program, nullptr) << "BRELQUIN_WITH_YT_DLP is not set (test_main.cpp sets it)";
     if (!program) return "";
-    return start_and_find(program, {yt_dlp}, yt_dlp);
+    return start_and_find({program, yt_dlp}, yt_dlp);
   }
 
   // Starts the program itself with its own HOME, in a private mount
@@ -239,11 +239,9 @@ class ClosingTest : public JobTest {
     const char* binary = std::getenv("BRELQUIN_BINARY");
     EXPECT_NE(binary, nullptr) << "BRELQUIN_BINARY is not set (test_main.cpp sets it)";
     if (!binary) return "";
-    std::vector<std::string> args = namespace_command(tool_dir);
-    args.push_back(binary);
-    const std::string program = args.front();
-    args.erase(args.begin());
-    return start_and_find(program, args, "/usr/local/bin/yt-dlp_linux");
+    std::vector<std::string> command = namespace_command(tool_dir);
+    command.push_back(binary);
+    return start_and_find(command, "/usr/local/bin/yt-dlp_linux");
   }
 
   // unshare's command line that binds `tool_dir` over /usr/local/bin and
@@ -270,12 +268,13 @@ class ClosingTest : public JobTest {
            ": " + result.output;
   }
 
-  // Starts `program` with `args`, then waits for its window to answer and
-  // checks that its footer names `yt_dlp`; the application name, or "".
-  std::string start_and_find(const std::string& program, std::vector<std::string> args,
-                             const std::string& yt_dlp) {
+  // Starts `command` (the program first), then waits for its window to
+  // answer and checks that its footer names `yt_dlp`; the application name,
+  // or "".
+  std::string start_and_find(const std::vector<std::string>& command, const std::string& yt_dlp) {
     output_file_ = program_home_.file("output.txt");
-    running_.program = start_program(program, program_home_.path(), output_file_, std::move(args));
+    running_.program = start_program(command.front(), program_home_.path(), output_file_,
+                                     {command.begin() + 1, command.end()});
     if (running_.program <= 0) return "";
     const std::string app = application_of_pid(running_.program, std::chrono::seconds(30), [&] {
       if (::waitpid(running_.program, nullptr, WNOHANG) != running_.program) return false;
