@@ -6,8 +6,8 @@
 #    BRELQUIN_TEST_DISPLAY (those that need a screen of their own start one);
 #  - in place of the caller's desktop, DISPLAY is a second Xvfb on which every
 #    new window is recorded, DBUS_SESSION_BUS_ADDRESS a private session bus
-#    whose notification service records every notice, and XAUTHORITY,
-#    XDG_RUNTIME_DIR and WAYLAND_DISPLAY are gone.
+#    whose notification service records every notice, XAUTHORITY /dev/null
+#    (no cookie), and XDG_RUNTIME_DIR and WAYLAND_DISPLAY are gone.
 # Every test process leaves that session before it starts (test_main.cpp,
 # tests/support/private_session.sh), so the run fails when a window or a
 # notice turned up there, even when every test passed.
@@ -35,15 +35,17 @@ test_display=:$SERVER_LINE
 start_server "$work/decoy-display" "${xvfb[@]}"
 servers+=("$SERVER_PID")
 decoy_display=:$SERVER_LINE
-start_server "$work/watch" /usr/bin/python3 "$top/tests/support/window_watch.py" "$decoy_display" \
+start_server "$work/watcher" /usr/bin/python3 "$top/tests/support/window_watch.py" "$decoy_display" \
   "$work/windows"
-servers+=("$SERVER_PID")
+watcher=$SERVER_PID
+servers+=("$watcher")
 
 start_server "$work/bus" dbus-daemon --session --nofork --nosyslog --print-address=1
 servers+=("$SERVER_PID")
 decoy_bus=$SERVER_LINE
 start_server "$work/recorder" "$build/tests/notice_recorder" "$decoy_bus" "$work/notices"
 recorder=$SERVER_PID
+servers+=("$recorder")
 
 status=0
 (
@@ -52,12 +54,15 @@ status=0
     BRELQUIN_TEST_DISPLAY=$test_display ctest "$@"
 ) || status=$?
 
-# The recorder writes what it got when it is ended.
-if ! kill -0 "$recorder" 2>/dev/null; then
-  echo "run_ctest.sh: the notice recorder ended during the run:" >&2
-  cat "$work/recorder.log" >&2
-  status=1
-fi
+# Both must have watched the whole run. The recorder writes what it got
+# when it is ended.
+for name in recorder watcher; do
+  if ! kill -0 "${!name}" 2>/dev/null; then
+    echo "run_ctest.sh: the $name ended during the run:" >&2
+    cat "$work/$name.log" >&2
+    status=1
+  fi
+done
 stop_servers "$recorder"
 if [[ -s $work/notices ]]; then
   echo "run_ctest.sh: the tests sent $(wc -l <"$work/notices") desktop notice(s) to the" \
