@@ -15,6 +15,7 @@ struct Verdict {
   std::string text;
   bool success;
   std::string address = {};  // what the job worked on; empty for the update
+  bool stopped = false;      // the user stopped the job: neither success nor failure
 };
 
 // The verdict for exit status `rc` (-1 when the run failed), given how many

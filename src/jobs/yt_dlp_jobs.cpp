@@ -42,15 +42,13 @@ ToolJob download_job(const std::string& url, const std::string& fmt, const std::
   ToolJob job;
   job.args = {"-f", fmt, "-o", out_tpl, url};
   job.first_line = "Downloading with format: " + fmt;
-  job.on_line = [](std::string line, OutputBatch& batch) {
-    if (const std::optional<int> percent = download_percent(line)) batch.set_progress(*percent);
-    batch.add_pane_line(std::move(line));
-  };
+  job.percent = download_percent;
   job.verdict = [url, out_dir](int rc, std::size_t) {
     Verdict verdict = download_verdict(rc, out_dir);
     verdict.address = url;
     return verdict;
   };
+  job.stopped_text = DOWNLOAD_STOPPED;
   return job;
 }
 

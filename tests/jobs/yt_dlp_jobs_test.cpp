@@ -63,26 +63,20 @@ TEST(YtDlpJobs, VerdictsNameTheAddress) {
   EXPECT_EQ(update_job().verdict(1, 0).address, "");
 }
 
-// A download's batch carries the percentage of its latest progress line and
-// still shows every line; the other jobs carry none.
-TEST(YtDlpJobs, DownloadBatchCarriesTheLatestPercentage) {
-  const std::vector<std::string> lines = {
-      "[download] Destination: /v/a.f1.mp4", "[download]  99.5% of 1.00MiB",
-      "[download] 100% of 1.00MiB in 00:00:01", "[download] Destination: /v/a.f2.m4a",
-      "[download]   2.0% of 1.00MiB", "[Merger] Merging formats"};
-  ToolJob download = download_job("https://a/x", "best", "/v", output_template("/v"));
-  OutputBatch batch;
-  for (const std::string& line : lines) download.on_line(line, batch);
-  EXPECT_EQ(batch.progress(), 2);
-  ASSERT_EQ(batch.groups().size(), 1u);
-  EXPECT_EQ(batch.groups()[0].texts, lines);
+// A download reads yt-dlp's progress lines (the skeleton hands the latest
+// percentage on with each batch, see tool_job_test); the other jobs show
+// none. Each job has its own stopped verdict.
+TEST(YtDlpJobs, OnlyTheDownloadReadsPercentages) {
+  const ToolJob download = download_job("https://a/x", "best", "/v", output_template("/v"));
+  ASSERT_TRUE(download.percent);
+  EXPECT_EQ(download.percent("[download]  99.5% of 1.00MiB"), 99);
+  EXPECT_EQ(download.percent("[Merger] Merging formats"), std::nullopt);
+  EXPECT_FALSE(format_listing_job("https://a/x").percent);
+  EXPECT_FALSE(update_job().percent);
 
-  OutputBatch quiet;
-  download.on_line("[Merger] Merging formats", quiet);
-  EXPECT_EQ(quiet.progress(), std::nullopt);
-  OutputBatch listing;
-  format_listing_job("https://a/x").on_line("[download]  42.0% of 1.00MiB", listing);
-  EXPECT_EQ(listing.progress(), std::nullopt);
+  EXPECT_EQ(download.stopped_text, "Download stopped \u2014 the partial file stays in the folder.");
+  EXPECT_EQ(format_listing_job("https://a/x").stopped_text, "Stopped.");
+  EXPECT_EQ(update_job().stopped_text, "Stopped.");
 }
 
 }  // namespace
