@@ -6,13 +6,16 @@
 
 namespace brelquin {
 
-void RIRIV_IDO::_finish_job(int rc, const VerdictRule& rule) {
+void RIRIV_IDO::_finish_job(RunningJobs::Id job, int rc, const VerdictRule& rule) {
   const Verdict verdict = rule(rc, _fmt_rows.size());
   // Counted first: a status line the toolkit refuses must not leave the
-  // taskbar button pulsing for a job that is over.
-  job_ended();
+  // taskbar button pulsing, or Stop showing, for a job that is over.
+  jobs_.ended(job);
+  refresh_progress(true);
+  if (jobs_.empty()) remove_job_controls();
   _show_verdict(verdict);
-  notify_if_unseen(verdict);
+  // The user who stopped it knows.
+  if (!verdict.stopped) notify_if_unseen(verdict);
 }
 
 bool RIRIV_IDO::unseen() const {

@@ -9,19 +9,20 @@ namespace brelquin {
 
 void RIRIV_IDO::_run_in_thread(std::function<void()> func) { run_detached(std::move(func)); }
 
-void RIRIV_IDO::start_job(std::function<void()> func, const VerdictRule& rule) {
-  job_started();
+void RIRIV_IDO::start_job(std::function<void(WindowJobReport&)> run, const VerdictRule& rule) {
+  const RunningJobs::Started job = jobs_.start();
+  show_job_controls();
+  refresh_progress(true);
   try {
-    _run_in_thread(std::move(func));
+    _run_in_thread([report = WindowJobReport(pump_->channel(), *this, job),
+                    run = std::move(run)]() mutable { run(report); });
   } catch (const std::system_error& error) {
     // The user's process limit reached: the job ends as one whose child
     // could not start, and the spinner with it.
     _log_append_line("Error: cannot start a thread for the job: [Errno " +
                      std::to_string(error.code().value()) + "] " + error.code().message());
-    _finish_job(-1, rule);
+    _finish_job(job.id, -1, rule);
   }
 }
-
-WindowJobReport RIRIV_IDO::job_report() { return WindowJobReport(pump_->channel(), *this); }
 
 }  // namespace brelquin

@@ -42,6 +42,7 @@ RIRIV_IDO::RIRIV_IDO(tk::Interp root_interp, AppConstants constants)
 RIRIV_IDO::~RIRIV_IDO() {
   cancel_spin_timer();
   if (drop_setup_timer_) Tcl_DeleteTimerHandler(drop_setup_timer_);
+  if (progress_timer_) Tcl_DeleteTimerHandler(progress_timer_);
   fit_.reset();
   for (const std::string& name : commands_) tk_.delete_command(name);
   hints_.reset();
