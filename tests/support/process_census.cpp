@@ -31,6 +31,22 @@ bool all_digits(const std::string& text) {
 
 }  // namespace
 
+namespace {
+
+long status_figure(const std::string& name) {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.starts_with(name + ":")) return std::stol(line.substr(name.size() + 1));
+  }
+  throw std::runtime_error("no " + name + ": line in /proc/self/status");
+}
+
+}  // namespace
+
+long resident_kib() { return status_figure("VmRSS"); }
+long peak_resident_kib() { return status_figure("VmHWM"); }
+
 int thread_count() {
   std::ifstream status("/proc/self/status");
   std::string line;

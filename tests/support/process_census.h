@@ -11,6 +11,11 @@ namespace brelquin {
 // The "Threads:" figure of /proc/self/status.
 int thread_count();
 
+// The memory this process holds now ("VmRSS:") and the most it ever held
+// ("VmHWM:"), in KiB, from /proc/self/status.
+long resident_kib();
+long peak_resident_kib();
+
 // Entries of /proc/self/fd, not counting the one used to list them.
 int open_fd_count();
 
