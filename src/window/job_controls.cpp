@@ -20,6 +20,8 @@ using tk::number;
 using Progress = RunningJobs::Progress;
 
 constexpr long PROGRESS_BAR_LENGTH = 120;
+constexpr long PROGRESS_BAR_THICKNESS = 10;
+constexpr const char* PROGRESS_STYLE = "Status.Horizontal.TProgressbar";
 
 long reqheight(const tk::Interp& tk, const char* widget) {
   return number(tk.call({"winfo", "reqheight", widget}));
@@ -60,9 +62,12 @@ void RIRIV_IDO::show_job_controls() {
   tk_.call({"button", widget::btn_stop, "-text", "Stop", "-command", Obj::text(stop_command_),
             "-padx", "10", "-pady", "0"});
   bind_enter_invokes(tk_, widget::btn_stop);
-  tk_.call({"ttk::progressbar", widget::progress_bar, "-orient", "horizontal", "-mode",
-            "determinate", "-maximum", "100", "-length", Obj::number(PROGRESS_BAR_LENGTH),
-            "-variable", tk_var::job_progress});
+  // A thin bar, so the row keeps its height.
+  tk_.call({"ttk::style", "configure", PROGRESS_STYLE, "-thickness",
+            Obj::number(PROGRESS_BAR_THICKNESS)});
+  tk_.call({"ttk::progressbar", widget::progress_bar, "-style", PROGRESS_STYLE, "-orient",
+            "horizontal", "-mode", "determinate", "-maximum", "100", "-length",
+            Obj::number(PROGRESS_BAR_LENGTH), "-variable", tk_var::job_progress});
   // Wide enough for "100%", so the bar does not move as the text changes.
   tk_.call({"label", widget::progress_lbl, "-text", "", "-width", "4", "-anchor", "e", "-fg",
             COLOR_INFO});

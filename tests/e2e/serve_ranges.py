@@ -17,6 +17,7 @@ import os
 import re
 import sys
 import time
+import urllib.parse
 
 PIECE = 8192
 RANGE = re.compile(r"bytes=(\d+)-(\d*)$")
@@ -37,7 +38,7 @@ class RangeHandler(http.server.BaseHTTPRequestHandler):
         self.answer(send_body=True)
 
     def answer(self, send_body):
-        name = os.path.basename(self.path.split("?", 1)[0])
+        name = os.path.basename(urllib.parse.unquote(self.path.split("?", 1)[0]))
         path = os.path.join(self.folder, name)
         if not name or not os.path.isfile(path):
             self.send_error(404)
