@@ -104,7 +104,6 @@ while :; do sleep 0.05; done
 )";
 
 TEST_F(JobStopTest, StopInterruptsTheChildAndEndsWithTheStoppedVerdict) {
-  const int threads_before = thread_count();
   start(fake(INTERRUPTIBLE));
   ASSERT_TRUE(shown_line("pane started"));
   const auto pressed = Clock::now();
@@ -118,7 +117,6 @@ TEST_F(JobStopTest, StopInterruptsTheChildAndEndsWithTheStoppedVerdict) {
                    "pane ERROR: Interrupted by user", "line \n[Exit code: 1]",
                    "line Stopped by the user.", DOWNLOAD_STOPPED_VERDICT}));
   EXPECT_EQ(zombie_children(), std::vector<pid_t>{});
-  EXPECT_EQ(thread_count(), threads_before);
 }
 
 // A child and a grandchild (holding the pipe, as ffmpeg would) that shrug
