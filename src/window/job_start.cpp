@@ -11,8 +11,6 @@ void RIRIV_IDO::_run_in_thread(std::function<void()> func) { run_detached(std::m
 
 void RIRIV_IDO::start_job(std::function<void(WindowJobReport&)> run, const VerdictRule& rule) {
   const RunningJobs::Started job = jobs_.start();
-  show_job_controls();
-  refresh_progress(true);
   try {
     _run_in_thread([report = WindowJobReport(pump_->channel(), *this, job),
                     run = std::move(run)]() mutable { run(report); });
@@ -22,7 +20,13 @@ void RIRIV_IDO::start_job(std::function<void(WindowJobReport&)> run, const Verdi
     _log_append_line("Error: cannot start a thread for the job: [Errno " +
                      std::to_string(error.code().value()) + "] " + error.code().message());
     _finish_job(job.id, -1, rule);
+    return;
   }
+  // The job's reports reach this thread only once this command has
+  // returned, so Stop is there before anything of the job shows; and
+  // should the toolkit refuse it, the job runs to its verdict all the same.
+  show_job_controls();
+  refresh_progress(true);
 }
 
 }  // namespace brelquin
