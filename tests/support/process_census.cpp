@@ -40,6 +40,15 @@ int thread_count() {
   throw std::runtime_error("no Threads: line in /proc/self/status");
 }
 
+long peak_memory_kib(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.starts_with("VmHWM:")) return std::stol(line.substr(6));
+  }
+  return 0;
+}
+
 int open_fd_count() {
   int count = 0;
   for_each_entry("/proc/self/fd", [&](const std::string&) { ++count; });

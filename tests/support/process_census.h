@@ -11,6 +11,10 @@ namespace brelquin {
 // The "Threads:" figure of /proc/self/status.
 int thread_count();
 
+// The peak resident memory of process `pid` so far (the "VmHWM:" figure of
+// its /proc status, in KiB); 0 once it has ended.
+long peak_memory_kib(pid_t pid);
+
 // Entries of /proc/self/fd, not counting the one used to list them.
 int open_fd_count();
 
