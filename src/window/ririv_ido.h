@@ -33,6 +33,7 @@
 
 namespace brelquin {
 
+class DropTarget;
 class WindowFit;
 class WindowJobReport;
 namespace x11 {
@@ -171,6 +172,7 @@ class RIRIV_IDO {
 
   std::unique_ptr<WindowFit> fit_;             // the window fitted to its screen
   std::unique_ptr<x11::ToplevelHints> hints_;  // what the taskbar button shows
+  std::unique_ptr<DropTarget> drops_;          // none without the extension
   int running_jobs_ = 0;  // started and without a verdict yet
 };
 

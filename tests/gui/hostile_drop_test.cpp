@@ -9,6 +9,10 @@
 #include "support/process_census.h"
 #include "window/widget_paths.h"
 #include "window_fixture.h"
+#include "x11/x_requests.h"
+
+#include <X11/Xatom.h>
+#include <tk.h>
 
 #include <signal.h>
 #include <sys/wait.h>
@@ -82,6 +86,7 @@ class HostileDropTest : public ScriptedTkTest {
   // Starts the program and waits until it takes drops.
   void SetUp() override {
     ScriptedTkTest::SetUp();
+    before_program();
     dir = std::make_unique<TempDir>();
     EnvMap env = clean_subprocess_env();
     env["HOME"] = dir->make_dir("home");
@@ -99,6 +104,9 @@ class HostileDropTest : public ScriptedTkTest {
         },
         30s));
   }
+
+  // What the display holds before the program starts.
+  virtual void before_program() {}
 
   void TearDown() override {
     program.reset();
@@ -289,7 +297,7 @@ TEST_P(OverlappingDropTest, TheSecondIsRefusedAndTheFirstArrivesWhole) {
   const std::string started = dir->file("started");
   const std::string first_data = text_of_size(300 * 1024);
   Child& first = start_source(UTF8_TEXT, first_data,
-                              {"--incr", "4096", "--piece-delay", "0.04", "--started", started});
+                              {"--incr", "4096", "--piece-delay", "0.05", "--started", started});
   ASSERT_TRUE(pump_until([&] { return std::filesystem::exists(started) || first.ended(); }));
   ASSERT_FALSE(first.ended()) << "the first drop ended before the second could start";
 
@@ -342,6 +350,36 @@ TEST_F(HostileDropTest, ADropAnnouncedLargerThanOneMiBIsRefusedUnread) {
   EXPECT_EQ(program_end(lines), 0);
   ASSERT_EQ(lines.size(), 1u) << ::testing::PrintToString(lines);
   EXPECT_TRUE(lines[0].starts_with("brelquin: ")) << lines[0];
+}
+
+// Any program may put up a window that names a desktop's virtual root
+// (__SWM_VROOT, which the extension looks for once); one that names a
+// window long gone ends nothing, and drops land. The test's own process
+// puts that window up before the program starts.
+class FalseVirtualRootTest : public HostileDropTest {
+ protected:
+  void before_program() override {
+    Display* display = Tk_Display(Tk_MainWindow(tk.raw()));
+    const Window root = DefaultRootWindow(display);
+    const Window gone = x11::create_unmapped_window(display, root, 0);
+    x11::destroy_window(display, gone);
+    const Window claimer = x11::create_unmapped_window(display, root, 0);
+    x11::set_cardinals(display, claimer, "__SWM_VROOT", XA_WINDOW, {static_cast<long>(gone)});
+    XSync(display, False);
+  }
+};
+
+TEST_F(FalseVirtualRootTest, ItEndsNothingAndTheDropLands) {
+  const std::string link = "https://example.com/watch?v=root";
+  Child& source = start_source(URI_LIST, link + "\r\n");
+  std::string output;
+  EXPECT_EQ(finish(source, output), 0) << output;
+  EXPECT_EQ(address(), link);
+  print_peak_memory("false virtual root");
+  close_window();
+  std::vector<std::string> lines;
+  EXPECT_EQ(program_end(lines), 0);
+  EXPECT_EQ(lines, std::vector<std::string>{});
 }
 
 }  // namespace
