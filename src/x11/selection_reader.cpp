@@ -2,8 +2,6 @@
 
 #include "x11/x_requests.h"
 
-#include <X11/Xatom.h>
-
 #include <utility>
 
 namespace brelquin::x11 {
@@ -193,7 +191,7 @@ void SelectionReader::take_piece() {
   const std::optional<std::string> piece =
       take_bytes(display_, read.window, property_, shape->bytes);
   if (!piece) return;
-  read.type = atom_name(display_, shape->type);
+  if (read.type.empty()) read.type = atom_name(display_, shape->type);
   read.bytes += *piece;
   if (Clock::now() - read.started > LONGEST_READ) return fail(SelectionFailure::too_slow);
   restart_silence_timer();

@@ -1,9 +1,10 @@
 // Drops onto the real program from the drag sources a hostile desktop has:
 // sources whose window vanishes mid-drag, that stall or trickle while the
 // window is closed, two that drop at once, one that announces far more than
-// an address holds. Each case runs the program on an X server of its own,
-// plays the source with python3-xlib (xdnd_drop.py), asks the program
-// through Tk's send, and prints the program's peak memory.
+// an address holds, and a window naming a virtual root that is gone. Each
+// case runs the program on an X server of its own, plays the source with
+// python3-xlib (xdnd_drop.py), asks the program through Tk's send, and
+// prints the program's peak memory.
 #include "process/child_env.h"
 #include "process/child_process.h"
 #include "support/process_census.h"
@@ -16,9 +17,7 @@
 
 #include <signal.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
-#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdlib>
@@ -61,22 +60,24 @@ class Child {
  public:
   explicit Child(ChildProcess child) : child_(std::move(child)) {}
   ~Child() {
-    if (!has_ended(child_.pid())) ::kill(child_.pid(), SIGKILL);
+    if (!reaped_ && !has_ended(child_.pid())) ::kill(child_.pid(), SIGKILL);
     child_.wait();
   }
   Child(const Child&) = delete;
   Child& operator=(const Child&) = delete;
 
-  bool ended() const { return has_ended(child_.pid()); }
+  bool ended() const { return reaped_ || has_ended(child_.pid()); }
   pid_t pid() const { return child_.pid(); }
   // Once it has ended: its exit status, with what it printed in `output`.
   int finish(std::string& output) {
     output = rest_of_output(child_);
+    reaped_ = true;
     return child_.wait();
   }
 
  private:
   ChildProcess child_;
+  bool reaped_ = false;  // its process id may be another's now
 };
 
 class HostileDropTest : public ScriptedTkTest {
