@@ -124,6 +124,16 @@ TEST_F(DropTest, ALargeDropInPiecesArrivesWholeAndTheNextDropShowsItsOwn) {
   EXPECT_TRUE(after == "https://example.com/watch?v=next") << after.substr(0, 80);
 }
 
+// The data is asked for as of the drop's own time: with CurrentTime some
+// sources (KDE's Dolphin) serve the previous drag's data.
+TEST_F(DropTest, TheDataIsAskedForAsOfTheDropsTime) {
+  const ProgramResult source = drop(widget::log_box, "text/uri-list",
+                                    "https://example.com/watch?v=t\r\n", {"--drop-time", "123456"});
+  EXPECT_EQ(source.status, 0) << source.output;
+  EXPECT_NE(source.output.find("asked as of 123456\n"), std::string::npos) << source.output;
+  EXPECT_EQ(address(), "https://example.com/watch?v=t");
+}
+
 // A source that never hands its data over is given up (after the toolkit's
 // five seconds) with one plain line on standard error; the address stays
 // and later drops work.

@@ -22,7 +22,9 @@ Usage: xdnd_drop.py ROOT_X ROOT_Y TYPE DATA_FILE [options]
                       three more of no use), as sources with many types do
   --ignore-status     drops even when the target said it would not take it
   --started FILE      creates FILE once the target asks for the data
-Prints the number of data bytes it handed over ("sent N") last.
+  --drop-time TIME    the time XdndDrop carries (else CurrentTime)
+Prints the time each request for the data names ("asked as of TIME"), and
+the number of data bytes it handed over ("sent N") last.
 Exit 0 once the target finished the drop with an action; 1 if it refused;
 2 on a time-out or a protocol error; 3 when it vanished as asked."""
 import argparse
@@ -49,6 +51,7 @@ def main():
     parser.add_argument("--type-list", action="store_true")
     parser.add_argument("--ignore-status", action="store_true")
     parser.add_argument("--started")
+    parser.add_argument("--drop-time", type=int, default=X.CurrentTime)
     args = parser.parse_args()
     with open(args.data_file, "rb") as f:
         data = f.read()
@@ -103,7 +106,7 @@ def drag_and_drop(d, server, args):
         print("the target does not accept the drop here")
         send("XdndLeave", [source.id])
         return 1
-    send("XdndDrop", [source.id, 0, X.CurrentTime])
+    send("XdndDrop", [source.id, 0, args.drop_time])
     finished = server.wait_for(atom("XdndFinished"))
     if server.vanished:
         return vanish()
@@ -153,6 +156,7 @@ class Server:
             if e.type == X.ClientMessage and e.client_type == message:
                 return e
             if e.type == X.SelectionRequest:
+                print("asked as of", e.time, flush=True)
                 if self.args.started:
                     open(self.args.started, "w").close()
                 if not self.args.silent:
