@@ -335,23 +335,45 @@ INSTANTIATE_TEST_SUITE_P(
     case_name);
 
 // An address needs a few KB: a drop larger than 1 MiB is refused unread,
-// with one line, however large it claims to be.
-TEST_F(HostileDropTest, ADropAnnouncedLargerThanOneMiBIsRefusedUnread) {
+// with one line, however it comes.
+struct LargeDrop {
+  const char* name;
+  std::size_t size;              // of the data the source holds
+  std::vector<std::string> how;  // the source's options
+  bool sends_nothing;            // the source hands over no byte at all
+};
+
+void PrintTo(const LargeDrop& c, std::ostream* out) { *out << c.name; }
+
+class LargeDropTest : public HostileDropTest, public ::testing::WithParamInterface<LargeDrop> {};
+
+TEST_P(LargeDropTest, IsRefusedUnreadWithOneLine) {
   set_address("https://old.example/kept");
-  Child& source = start_source(UTF8_TEXT, text_of_size(64 * 1024),
-                               {"--announce", std::to_string(200 * 1024 * 1024)});
+  Child& source = start_source(UTF8_TEXT, text_of_size(GetParam().size), GetParam().how);
   std::string output;
   EXPECT_EQ(finish(source, output), 1) << output;
-  EXPECT_TRUE(output.ends_with("sent 0\n")) << output;
+  if (GetParam().sends_nothing) {
+    EXPECT_TRUE(output.ends_with("sent 0\n")) << output;
+  }
   EXPECT_EQ(address(), "https://old.example/kept");
   EXPECT_TRUE(drop_until_taken("https://example.com/watch?v=next"));
-  print_peak_memory("200 MiB announced");
+  print_peak_memory(GetParam().name);
   close_window();
   std::vector<std::string> lines;
   EXPECT_EQ(program_end(lines), 0);
   ASSERT_EQ(lines.size(), 1u) << ::testing::PrintToString(lines);
   EXPECT_TRUE(lines[0].starts_with("brelquin: ")) << lines[0];
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Drops, LargeDropTest,
+    ::testing::Values(
+        // An INCR transfer announces its size before any data.
+        LargeDrop{"Announced200MiB", 64 * 1024, {"--announce", std::to_string(200 << 20)}, true},
+        // A property's size shows before its data is read. (Tk's own
+        // reader refused it too, as more than it reads at once.)
+        LargeDrop{"OneProperty2MiB", 2 << 20, {"--append", "65536"}, false}),
+    [](const ::testing::TestParamInfo<LargeDrop>& info) { return std::string(info.param.name); });
 
 // Any program may put up a window that names a desktop's virtual root
 // (__SWM_VROOT, which the extension looks for once); one that names a

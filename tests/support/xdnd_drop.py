@@ -13,6 +13,9 @@ Usage: xdnd_drop.py ROOT_X ROOT_Y TYPE DATA_FILE [options]
   --piece-delay SEC   waits SEC seconds before each piece
   --announce BYTES    an INCR transfer announcing BYTES bytes, whose pieces
                       (if asked for) repeat the data file's bytes
+  --append CHUNK      the data goes whole into one property, written in
+                      pieces of CHUNK bytes appended one to another (a
+                      property larger than one request may hold)
   --silent            the source never answers the selection request (hung)
   --vanish WHEN       destroys its window and ends: after-position (right
                       after XdndEnter and XdndPosition), after-leave (after
@@ -45,6 +48,7 @@ def main():
     mode = parser.add_mutually_exclusive_group()
     mode.add_argument("--incr", type=int, default=0, metavar="CHUNK")
     mode.add_argument("--announce", type=int, default=0, metavar="BYTES")
+    mode.add_argument("--append", type=int, default=0, metavar="CHUNK")
     mode.add_argument("--silent", action="store_true")
     parser.add_argument("--piece-delay", type=float, default=0.0)
     parser.add_argument("--vanish", choices=["after-position", "after-leave", "mid-transfer"])
@@ -174,6 +178,13 @@ class Server:
             requestor.change_attributes(event_mask=X.PropertyChangeMask)
             requestor.change_property(prop, self.atom("INCR"), 32, [size])
             self.incr = (requestor, prop, request.target, size)
+        elif self.args.append:
+            requestor.change_property(prop, request.target, 8, b"")
+            for at in range(0, len(self.data), self.args.append):
+                requestor.change_property(prop, request.target, 8,
+                                          self.data[at:at + self.args.append],
+                                          mode=X.PropModeAppend)
+            self.sent += len(self.data)
         else:
             requestor.change_property(prop, request.target, 8, self.data)
             self.sent += len(self.data)
