@@ -35,6 +35,7 @@
 
 namespace brelquin {
 
+class DropTarget;
 class WindowFit;
 class WindowJobReport;
 namespace x11 {
@@ -193,6 +194,7 @@ class RIRIV_IDO {
 
   std::unique_ptr<WindowFit> fit_;             // the window fitted to its screen
   std::unique_ptr<x11::ToplevelHints> hints_;  // what the taskbar button shows
+  std::unique_ptr<DropTarget> drops_;          // none without the extension
 
   // The jobs started and without a verdict yet. Only the Stop button needs
   // them; no job is otherwise kept.

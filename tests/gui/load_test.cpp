@@ -200,10 +200,10 @@ TEST_F(LoadTest, SlowALineWithoutEndComesInPiecesWhileMemoryStaysBounded) {
       << pane_line_count() << " lines after 120 s";
   const auto took = Clock::now() - started;
   const long lines_seen = pane_line_count();
-  std::cout << "[ figures  ] a line without end: peak memory " << peak_resident_kib() / 1024
+  std::cout << "[ figures  ] a line without end: peak memory " << peak_memory_kib(::getpid()) / 1024
             << " MiB, " << grown_kib / 1024 << " MiB more than before the job, after " << lines_seen
             << " pieces in " << std::chrono::duration<double>(took).count() << " s\n";
-  ::testing::Test::RecordProperty("peak_memory_kib", std::to_string(peak_resident_kib()));
+  ::testing::Test::RecordProperty("peak_memory_kib", std::to_string(peak_memory_kib(::getpid())));
   ASSERT_GE(lines_seen, PIECES) << "the program grew by " << grown_kib / 1024
                                 << " MiB without showing the line";
   press(widget::btn_stop);

@@ -33,19 +33,16 @@ bool all_digits(const std::string& text) {
 
 namespace {
 
-long status_figure(const std::string& name) {
+}  // namespace
+
+long resident_kib() {
   std::ifstream status("/proc/self/status");
   std::string line;
   while (std::getline(status, line)) {
-    if (line.starts_with(name + ":")) return std::stol(line.substr(name.size() + 1));
+    if (line.starts_with("VmRSS:")) return std::stol(line.substr(6));
   }
-  throw std::runtime_error("no " + name + ": line in /proc/self/status");
+  throw std::runtime_error("no VmRSS: line in /proc/self/status");
 }
-
-}  // namespace
-
-long resident_kib() { return status_figure("VmRSS"); }
-long peak_resident_kib() { return status_figure("VmHWM"); }
 
 int thread_count() {
   std::ifstream status("/proc/self/status");
@@ -54,6 +51,15 @@ int thread_count() {
     if (line.starts_with("Threads:")) return std::stoi(line.substr(8));
   }
   throw std::runtime_error("no Threads: line in /proc/self/status");
+}
+
+long peak_memory_kib(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.starts_with("VmHWM:")) return std::stol(line.substr(6));
+  }
+  return 0;
 }
 
 int open_fd_count() {

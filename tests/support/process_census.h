@@ -11,10 +11,13 @@ namespace brelquin {
 // The "Threads:" figure of /proc/self/status.
 int thread_count();
 
-// The memory this process holds now ("VmRSS:") and the most it ever held
-// ("VmHWM:"), in KiB, from /proc/self/status.
+// The peak resident memory of process `pid` so far (the "VmHWM:" figure of
+// its /proc status, in KiB); 0 once it has ended.
+long peak_memory_kib(pid_t pid);
+
+// The memory this process holds now (the "VmRSS:" figure of
+// /proc/self/status, in KiB).
 long resident_kib();
-long peak_resident_kib();
 
 // Entries of /proc/self/fd, not counting the one used to list them.
 int open_fd_count();
