@@ -143,7 +143,7 @@ TEST(DesktopNotices, ANoticeSentWhileALateAnswerIsAwaitedLeavesOneOnScreen) {
   expect_one_notice_after_a_late_answer(false);
 }
 
-TEST(DesktopNotices, ANoticeSentAfterALateAnswerReplacesIt) {
+TEST(DesktopNotices, ANoticeSentAfterALateAnswerLeavesOneOnScreen) {
   expect_one_notice_after_a_late_answer(true);
 }
 
