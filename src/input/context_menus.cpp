@@ -1,7 +1,7 @@
 #include "input/context_menus.h"
 
 #include "input/edit_actions.h"
-#include "tk/focus_loss.h"
+#include "x11/focus_loss.h"
 
 #include <functional>
 #include <optional>
@@ -11,7 +11,7 @@ namespace brelquin {
 namespace {
 
 using tk::Obj;
-using tk::when_focus_leaves_program;
+using x11::when_focus_leaves_program;
 
 std::string make_menu(const tk::Interp& tk, const std::string& widget) {
   const std::string menu = widget + ".ctx_menu";
@@ -138,7 +138,7 @@ void close_context_menus_with(const tk::Interp& tk, const std::string& toplevel)
   const std::string take_down =
       tk.create_command([tk](const tk::Words&) { take_down_posted_menu(tk); });
   tk.call({"bind", window, "<Key-Escape>", Obj::text(take_down)});
-  when_focus_leaves_program(tk, take_down);
+  when_focus_leaves_program(tk.raw(), take_down);
 }
 
 void add_entry_context_menu(const tk::Interp& tk, const std::string& entry) {

@@ -20,8 +20,6 @@ void bind_keys(const tk::Interp& tk, const std::string& widget,
   for (const char* key : keys) tk.call({"bind", Obj::text(widget), key, Obj::text(command)});
 }
 
-long number(const Obj& value) { return value.as_long().value_or(0); }
-
 enum class ListMove { up, down, home, end, page_up, page_down };
 
 // Rows a page move skips: those the list shows at once, less one for context.

@@ -64,4 +64,7 @@ class Obj {
   Tcl_Obj* obj_ = nullptr;
 };
 
+// The integer Tk answered (a size, a count, an index), 0 when it is none.
+inline long number(const Obj& value) { return value.as_long().value_or(0); }
+
 }  // namespace brelquin::tk

@@ -18,7 +18,7 @@ void RIRIV_IDO::start_job(std::function<void()> func, const VerdictRule& rule) {
     // could not start, and the spinner with it.
     _log_append_line("Error: cannot start a thread for the job: [Errno " +
                      std::to_string(error.code().value()) + "] " + error.code().message());
-    _show_verdict(-1, rule);
+    _finish_job(-1, rule);
   }
 }
 

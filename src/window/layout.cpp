@@ -2,6 +2,7 @@
 #include "window/ririv_ido.h"
 
 #include "input/context_menus.h"
+#include "window/window_fit_rules.h"
 
 namespace brelquin {
 namespace {
@@ -35,8 +36,8 @@ constexpr const char* CREDIT_LINE =
 }  // namespace
 
 void RIRIV_IDO::build_title_block() {
-  tk_.call({"frame", ".title"});
-  tk_.call({"pack", ".title", "-pady", pair(10, 4), "-fill", "x"});
+  tk_.call({"frame", widget::title_block});
+  tk_.call({"pack", widget::title_block, "-pady", pair(10, 4), "-fill", "x"});
   tk_.call({"label", widget::title_lbl, "-text", "Brelquin for Linux", "-font", font(16, true),
             "-fg", "black", "-anchor", "center", "-justify", "center"});
   tk_.call({"pack", widget::title_lbl});
@@ -46,8 +47,8 @@ void RIRIV_IDO::build_title_block() {
 }
 
 void RIRIV_IDO::build_address_block() {
-  tk_.call({"label", ".url_caption", "-text", "URL:"});
-  tk_.call({"pack", ".url_caption", "-pady", pair(6, 0)});
+  tk_.call({"label", widget::url_caption, "-text", "URL:"});
+  tk_.call({"pack", widget::url_caption, "-pady", pair(6, 0)});
   tk_.call({"entry", widget::url_entry, "-width", "100"});
   tk_.call({"pack", widget::url_entry, "-padx", "8", "-pady", pair(0, 6), "-fill", "x"});
   add_entry_context_menu(tk_, widget::url_entry);
@@ -97,8 +98,8 @@ void RIRIV_IDO::build_options_row() {
 }
 
 void RIRIV_IDO::build_upper_buttons() {
-  tk_.call({"frame", ".upper_buttons"});
-  tk_.call({"pack", ".upper_buttons", "-pady", pair(0, 6), "-anchor", "w"});
+  tk_.call({"frame", widget::upper_buttons});
+  tk_.call({"pack", widget::upper_buttons, "-pady", pair(0, 6), "-anchor", "w"});
   tk_.call(concat({"button", widget::btn_get, "-text", "Get Formats", "-command",
                    Obj::text(command([this] { get_formats(); }))},
                   dark_button_options()));
@@ -106,10 +107,10 @@ void RIRIV_IDO::build_upper_buttons() {
 }
 
 void RIRIV_IDO::build_format_list() {
-  tk_.call({"label", ".formats_caption", "-text", "Available Formats:"});
-  tk_.call({"pack", ".formats_caption", "-anchor", "w", "-padx", "8"});
-  tk_.call({"frame", ".formats"});
-  tk_.call({"pack", ".formats", "-padx", "8", "-pady", pair(2, 8), "-fill", "both", "-expand",
+  tk_.call({"label", widget::formats_caption, "-text", "Available Formats:"});
+  tk_.call({"pack", widget::formats_caption, "-anchor", "w", "-padx", "8"});
+  tk_.call({"frame", widget::formats_frame});
+  tk_.call({"pack", widget::formats_frame, "-padx", "8", "-pady", pair(2, 8), "-fill", "both", "-expand",
             "0"});
   tk_.call({"scrollbar", widget::fmt_scroll, "-orient", "vertical"});
   tk_.call({"pack", widget::fmt_scroll, "-side", "right", "-fill", "y"});
@@ -124,8 +125,8 @@ void RIRIV_IDO::build_format_list() {
 }
 
 void RIRIV_IDO::build_lower_buttons() {
-  tk_.call({"frame", ".lower_buttons"});
-  tk_.call({"pack", ".lower_buttons", "-pady", pair(6, 6), "-anchor", "w"});
+  tk_.call({"frame", widget::lower_buttons});
+  tk_.call({"pack", widget::lower_buttons, "-pady", pair(6, 6), "-anchor", "w"});
   tk_.call(concat({"button", widget::btn_download, "-text", "Download Selected", "-command",
                    Obj::text(command([this] { download_selected(); }))},
                   dark_button_options()));
@@ -142,23 +143,23 @@ void RIRIV_IDO::build_lower_buttons() {
 }
 
 void RIRIV_IDO::build_output_pane() {
-  tk_.call({"label", ".output_caption", "-text", "Output:"});
-  tk_.call({"pack", ".output_caption", "-anchor", "w", "-padx", "8"});
-  tk_.call({"frame", ".output"});
-  tk_.call({"pack", ".output", "-padx", "8", "-pady", pair(2, 6), "-fill", "both", "-expand",
+  tk_.call({"label", widget::output_caption, "-text", "Output:"});
+  tk_.call({"pack", widget::output_caption, "-anchor", "w", "-padx", "8"});
+  tk_.call({"frame", widget::output_frame});
+  tk_.call({"pack", widget::output_frame, "-padx", "8", "-pady", pair(2, 6), "-fill", "both", "-expand",
             "1"});
-  tk_.call({"scrollbar", ".output.yscroll", "-orient", "vertical"});
-  tk_.call({"pack", ".output.yscroll", "-side", "right", "-fill", "y"});
-  tk_.call({"scrollbar", ".output.xscroll", "-orient", "horizontal"});
-  tk_.call({"pack", ".output.xscroll", "-side", "bottom", "-fill", "x"});
+  tk_.call({"scrollbar", widget::log_yscroll, "-orient", "vertical"});
+  tk_.call({"pack", widget::log_yscroll, "-side", "right", "-fill", "y"});
+  tk_.call({"scrollbar", widget::log_xscroll, "-orient", "horizontal"});
+  tk_.call({"pack", widget::log_xscroll, "-side", "bottom", "-fill", "x"});
   tk_.call({"text", widget::log_box, "-width", "130", "-height", Obj::number(FULL_LINES.pane),
             "-wrap", "none"});
   tk_.call({"pack", widget::log_box, "-fill", "both", "-expand", "1"});
   tk_.call({widget::log_box, "configure", "-yscrollcommand",
-            Obj::list({".output.yscroll", "set"}), "-xscrollcommand",
-            Obj::list({".output.xscroll", "set"})});
-  tk_.call({".output.yscroll", "configure", "-command", Obj::list({widget::log_box, "yview"})});
-  tk_.call({".output.xscroll", "configure", "-command", Obj::list({widget::log_box, "xview"})});
+            Obj::list({widget::log_yscroll, "set"}), "-xscrollcommand",
+            Obj::list({widget::log_xscroll, "set"})});
+  tk_.call({widget::log_yscroll, "configure", "-command", Obj::list({widget::log_box, "yview"})});
+  tk_.call({widget::log_xscroll, "configure", "-command", Obj::list({widget::log_box, "xview"})});
   add_text_context_menu(tk_, widget::log_box);
 }
 
@@ -170,8 +171,8 @@ void RIRIV_IDO::build_status_and_footer() {
   _spinner_idx = 0;
   _spinner_base.clear();
 
-  tk_.call({"frame", ".footer"});
-  tk_.call({"pack", ".footer", "-side", "bottom", "-fill", "x", "-padx", "8", "-pady",
+  tk_.call({"frame", widget::footer});
+  tk_.call({"pack", widget::footer, "-side", "bottom", "-fill", "x", "-padx", "8", "-pady",
             pair(0, 8)});
   tk_.call({"label", widget::footer_lbl, "-text", "", "-font", font(10, false), "-fg", "gray",
             "-anchor", "w", "-justify", "left"});

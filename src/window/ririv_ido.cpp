@@ -4,7 +4,8 @@
 #include "window/ririv_ido.h"
 
 #include "input/context_menus.h"
-#include "tk/toplevel_hints.h"
+#include "window/window_fit.h"
+#include "x11/toplevel_hints.h"
 
 #include <tk.h>
 
@@ -34,21 +35,14 @@ RIRIV_IDO::RIRIV_IDO(tk::Interp root_interp, AppConstants constants)
   bind_keys();
   watch_taskbar_button();
   close_context_menus_with(tk_, ".");
-  Tcl_DoWhenIdle(on_fit_idle, this);
-  fit_pending_ = true;
-  if (const Tk_Window main = Tk_MainWindow(tk_.raw()))
-    Tk_CreateEventHandler(main, StructureNotifyMask, on_structure_event, this);
+  fit_ = std::make_unique<WindowFit>(tk_);
   drop_setup_timer_ = Tcl_CreateTimerHandler(DROP_SETUP_DELAY_MS, on_drop_setup_timer, this);
 }
 
 RIRIV_IDO::~RIRIV_IDO() {
   cancel_spin_timer();
   if (drop_setup_timer_) Tcl_DeleteTimerHandler(drop_setup_timer_);
-  if (fit_pending_) Tcl_CancelIdleCall(on_fit_idle, this);
-  if (refit_pending_) Tcl_CancelIdleCall(on_refit_idle, this);
-  // Gone with the main window when that was destroyed first.
-  if (const Tk_Window main = Tk_MainWindow(tk_.raw()))
-    Tk_DeleteEventHandler(main, StructureNotifyMask, on_structure_event, this);
+  fit_.reset();
   for (const std::string& name : commands_) tk_.delete_command(name);
   hints_.reset();
   pump_.reset();
@@ -81,18 +75,6 @@ void RIRIV_IDO::on_spin_timer(ClientData data) {
   auto* window = static_cast<RIRIV_IDO*>(data);
   window->spin_timer_ = nullptr;
   window->run_reported(&RIRIV_IDO::_spin_tick);
-}
-
-void RIRIV_IDO::on_fit_idle(ClientData data) {
-  auto* window = static_cast<RIRIV_IDO*>(data);
-  window->fit_pending_ = false;
-  window->run_reported(&RIRIV_IDO::fit_to_screen);
-}
-
-void RIRIV_IDO::on_refit_idle(ClientData data) {
-  auto* window = static_cast<RIRIV_IDO*>(data);
-  window->refit_pending_ = false;
-  window->run_reported(&RIRIV_IDO::refit);
 }
 
 // Should it fail, the window works on without drops.

@@ -6,7 +6,8 @@
 // ririv_ido.cpp holds the controller's own machinery (construction, the Tcl
 // commands it makes, its timer and idle callbacks); each part of the window
 // has a file of its own in this folder: layout.cpp, status_line.cpp,
-// output_pane.cpp, screen_fit.cpp, get_formats.cpp, ...
+// output_pane.cpp, get_formats.cpp, ...; fitting the window to the screen
+// is a unit of its own, WindowFit (window_fit.h).
 //
 // The name breaks our CamelCase rule on purpose: the project has called the
 // window controller RIRIV_IDO from the start, and its issues, notes and
@@ -20,10 +21,8 @@
 #include "tk/ui_channel.h"
 #include "window/app_constants.h"
 #include "window/prepared_batch.h"
-#include "window/line_budget.h"
 #include "window/status_colors.h"
 #include "window/widget_paths.h"
-#include "window/window_space.h"
 
 #include <functional>
 #include <memory>
@@ -32,14 +31,11 @@
 #include <string_view>
 #include <vector>
 
-// Xlib's XEvent, declared without Xlib's header: its macros (None, Bool,
-// Status) clash with code that includes this one, the tests among it.
-union _XEvent;
-
 namespace brelquin {
 
+class WindowFit;
 class WindowJobReport;
-namespace tk {
+namespace x11 {
 class ToplevelHints;
 }
 
@@ -77,10 +73,11 @@ class RIRIV_IDO {
   // A job's batch: its pane lines and format rows, in order, then one scroll.
   void _apply_batch(const PreparedBatch& batch);
   // A job's end: the verdict `rule` gives for exit status `rc` and the rows
-  // listed now, in the status line; a desktop notice of it and a taskbar
-  // button asking for attention as well when the window does not have the
-  // focus or is iconified. The taskbar button's progress follows.
-  void _show_verdict(int rc, const VerdictRule& rule);
+  // listed now is shown, the taskbar button's progress follows the jobs
+  // still running, and the user hears of it when looking elsewhere.
+  void _finish_job(int rc, const VerdictRule& rule);
+  // The verdict in the status line, in green or red; the spinner stops.
+  void _show_verdict(const Verdict& verdict);
 
   // Starts `func` on a new detached thread; throws std::system_error when
   // no thread can be started.
@@ -110,29 +107,6 @@ class RIRIV_IDO {
   void build_output_pane();
   void build_status_and_footer();
   void bind_keys();
-  // Fitting the window to the desktop it opens on, before it is first
-  // mapped: the space the desktop leaves it, the options row on two rows
-  // and narrower text fields when the space is narrow, lines taken from the
-  // output pane, then the format list, until it fits; the minimum size kept
-  // within the space too.
-  WindowSpace space_for_window() const;
-  void fit_to_screen();
-  static void on_fit_idle(ClientData data);
-  // The same line rule at every size the window is given after the fit.
-  static void on_structure_event(ClientData data, _XEvent* event);
-  static void on_refit_idle(ClientData data);
-  void refit();
-  // The options row on one row, or on two when `width` is too narrow.
-  void fit_options_row(long width);
-  void set_options_rows(bool two_rows);
-  // The address entry and the output pane asking for no more than `width`.
-  void narrow_text_fields(long width);
-  // Pane and list lines for a window `height` pixels high, and the minimum
-  // size that keeps one line of each.
-  void fit_height(long height);
-  void set_min_size(long fixed_height, const LineBlocks& blocks);
-  void measure_line_heights();
-  LineBlocks line_blocks() const;
 
   // A Tcl command running `action`, deleted with the controller.
   std::string command(std::function<void()> action);
@@ -192,17 +166,11 @@ class RIRIV_IDO {
   std::string _spinner_base;
   Tcl_TimerToken spin_timer_ = nullptr;  // the one pending tick, if any
   Tcl_TimerToken drop_setup_timer_ = nullptr;  // until drops are set up
-  bool fit_pending_ = false;                   // on_fit_idle is yet to run
-  WindowSpace space_{0, 0};           // where the window may extend (set by the first fit)
-  long pane_line_ = 0, list_line_ = 0;  // pixels per pane and per list line
-  long one_row_options_width_ = 0;    // the options row's width on one row
-  bool options_two_rows_ = false;     // Save to and the check button under Mode
-  WindowSpace given_{0, 0};           // the size last given to "." after the fit
-  bool refit_pending_ = false;        // on_refit_idle is yet to run
 
   std::vector<FormatRow> _fmt_rows;  // one per fmt_list entry, same order
 
-  std::unique_ptr<tk::ToplevelHints> hints_;  // what the taskbar button shows
+  std::unique_ptr<WindowFit> fit_;             // the window fitted to its screen
+  std::unique_ptr<x11::ToplevelHints> hints_;  // what the taskbar button shows
   int running_jobs_ = 0;  // started and without a verdict yet
 };
 

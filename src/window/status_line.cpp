@@ -42,13 +42,8 @@ void RIRIV_IDO::_stop_spinner(std::string_view final_text, std::string_view colo
   if (!final_text.empty()) _set_status(final_text, color);
 }
 
-void RIRIV_IDO::_show_verdict(int rc, const VerdictRule& rule) {
-  const Verdict verdict = rule(rc, _fmt_rows.size());
-  // Counted first: a status line the toolkit refuses must not leave the
-  // taskbar button pulsing for a job that is over.
-  job_ended();
+void RIRIV_IDO::_show_verdict(const Verdict& verdict) {
   _stop_spinner(verdict.text, verdict.success ? COLOR_OK : COLOR_ERROR);
-  notify_if_unseen(verdict);
 }
 
 }  // namespace brelquin

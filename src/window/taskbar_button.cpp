@@ -2,15 +2,15 @@
 // percentage, a download's latest percentage, nothing once no job runs; and
 // a request for attention when a verdict comes while the user looks
 // elsewhere, withdrawn as soon as the window has the focus again.
-#include "tk/toplevel_hints.h"
+#include "x11/toplevel_hints.h"
 #include "window/ririv_ido.h"
 
 namespace brelquin {
 
-using tk::TaskbarProgress;
+using x11::TaskbarProgress;
 
 void RIRIV_IDO::watch_taskbar_button() {
-  hints_ = std::make_unique<tk::ToplevelHints>(tk_, THEME_ICON_NAME);
+  hints_ = std::make_unique<x11::ToplevelHints>(Tk_MainWindow(tk_.raw()), THEME_ICON_NAME);
   // Every widget of the window carries the binding tag ".", so this sees
   // the focus arriving anywhere in it.
   const std::string focus_in = command([this] {

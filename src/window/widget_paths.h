@@ -6,8 +6,10 @@
 namespace brelquin {
 
 namespace widget {
+inline constexpr const char* title_block = ".title";
 inline constexpr const char* title_lbl = ".title.title_lbl";
 inline constexpr const char* subtitle_lbl = ".title.subtitle_lbl";
+inline constexpr const char* url_caption = ".url_caption";
 inline constexpr const char* url_entry = ".url_entry";
 // The options row: the Mode group, a bar, the Save-to group, a bar, the
 // check button; on a narrow screen the last three move to a second row.
@@ -24,14 +26,26 @@ inline constexpr const char* save_videos = ".options.save.videos";
 inline constexpr const char* options_bar2 = ".options.bar2";
 inline constexpr const char* force_english_check = ".options.force_english";
 inline constexpr const char* options_second_row = ".options.second_row";
+inline constexpr const char* upper_buttons = ".upper_buttons";
 inline constexpr const char* btn_get = ".upper_buttons.btn_get";
+inline constexpr const char* formats_caption = ".formats_caption";
+// The format list beside its scrollbar.
+inline constexpr const char* formats_frame = ".formats";
 inline constexpr const char* fmt_scroll = ".formats.fmt_scroll";
 inline constexpr const char* fmt_list = ".formats.fmt_list";
+inline constexpr const char* lower_buttons = ".lower_buttons";
 inline constexpr const char* btn_download = ".lower_buttons.btn_download";
 inline constexpr const char* btn_reset = ".lower_buttons.btn_reset";
 inline constexpr const char* btn_update = ".lower_buttons.btn_update";
+inline constexpr const char* output_caption = ".output_caption";
+// The output pane: the text beside its vertical scrollbar, over its
+// horizontal one.
+inline constexpr const char* output_frame = ".output";
+inline constexpr const char* log_yscroll = ".output.yscroll";
+inline constexpr const char* log_xscroll = ".output.xscroll";
 inline constexpr const char* log_box = ".output.log_box";
 inline constexpr const char* status_lbl = ".status_lbl";
+inline constexpr const char* footer = ".footer";
 inline constexpr const char* footer_lbl = ".footer.footer_lbl";
 inline constexpr const char* footer_version = ".footer.footer_version";
 }  // namespace widget

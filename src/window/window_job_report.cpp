@@ -17,7 +17,7 @@ bool WindowJobReport::show_batch(OutputBatch batch) {
 }
 
 bool WindowJobReport::show_verdict(int rc, const VerdictRule& rule) {
-  return ui_->run([&] { window_->_show_verdict(rc, rule); });
+  return ui_->run([&] { window_->_finish_job(rc, rule); });
 }
 
 }  // namespace brelquin

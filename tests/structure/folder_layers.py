@@ -13,10 +13,11 @@ ALLOWED = {
     "jobs": {"process", "text"},
     "address": {"text"},
     "tk": {"text"},
-    "input": {"tk", "text"},
+    "x11": set(),
+    "input": {"tk", "x11", "text"},
     "desktop": {"text"},
-    "window": {"address", "desktop", "input", "jobs", "process", "tk", "text"},
-    "app": {"window", "address", "desktop", "input", "jobs", "process", "tk", "text"},
+    "window": {"address", "desktop", "input", "jobs", "process", "tk", "x11", "text"},
+    "app": {"window", "address", "desktop", "input", "jobs", "process", "tk", "x11", "text"},
 }
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"/]+)/')
 

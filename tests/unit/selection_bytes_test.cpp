@@ -1,13 +1,13 @@
 // Tk hands data of types it does not know as a list of byte values; those
 // lists, and only those, turn back into their bytes.
-#include "tk/drop_data.h"
+#include "input/drop_data.h"
 
 #include <gtest/gtest.h>
 
 #include <optional>
 #include <string>
 
-namespace brelquin::tk {
+namespace brelquin {
 namespace {
 
 TEST(SelectionBytes, ByteListsAndOnlyThemBecomeBytes) {
@@ -36,4 +36,4 @@ TEST(SelectionBytes, ByteListsAndOnlyThemBecomeBytes) {
 }
 
 }  // namespace
-}  // namespace brelquin::tk
+}  // namespace brelquin

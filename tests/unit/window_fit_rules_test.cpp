@@ -1,16 +1,15 @@
 // The rules that fit the window to its desktop: which part of the screen it
 // may take, and which lines the output pane and the format list give up.
-#include "window/line_budget.h"
-#include "window/window_space.h"
+#include "window/window_fit_rules.h"
 
 #include <gtest/gtest.h>
 
 namespace brelquin {
 namespace {
 
-using tk::FrameExtents;
-using tk::Monitor;
-using tk::ScreenArea;
+using x11::FrameExtents;
+using x11::Monitor;
+using x11::ScreenArea;
 
 // A 1920x1080 monitor and a 1366x768 laptop beside it, lower edges level.
 const Monitor BIG{{0, 0, 1920, 1080}, true};

@@ -1,11 +1,11 @@
-#include "window/window_space.h"
+#include "window/window_fit_rules.h"
 
 #include <algorithm>
 
 namespace brelquin {
 namespace {
 
-using tk::ScreenArea;
+using x11::ScreenArea;
 
 // A title bar and frame borders, when the window manager does not say:
 // Mint-Y's title bar with its borders takes about 35 pixels.
@@ -23,7 +23,7 @@ std::optional<ScreenArea> overlap(const ScreenArea& a, const ScreenArea& b) {
   return ScreenArea{left, top, right - left, bottom - top};
 }
 
-bool contains(const ScreenArea& area, const tk::Point& point) {
+bool contains(const ScreenArea& area, const x11::Point& point) {
   return point.x >= area.x && point.x < area.x + area.width && point.y >= area.y &&
          point.y < area.y + area.height;
 }
@@ -31,9 +31,9 @@ bool contains(const ScreenArea& area, const tk::Point& point) {
 // The monitor the window manager opens a new window on.
 std::optional<ScreenArea> opening_monitor(const DesktopView& desktop) {
   if (desktop.pointer)
-    for (const tk::Monitor& monitor : desktop.monitors)
+    for (const x11::Monitor& monitor : desktop.monitors)
       if (contains(monitor.area, *desktop.pointer)) return monitor.area;
-  for (const tk::Monitor& monitor : desktop.monitors)
+  for (const x11::Monitor& monitor : desktop.monitors)
     if (monitor.primary) return monitor.area;
   return std::nullopt;
 }
@@ -54,6 +54,34 @@ WindowSpace space_for_window(const DesktopView& desktop) {
   const long sides = desktop.frame ? desktop.frame->left + desktop.frame->right : 0;
   const long title = desktop.frame ? desktop.frame->top + desktop.frame->bottom : DECORATIONS;
   return {std::max(area.width - sides, 1L), std::max(area.height - panel - title, 1L)};
+}
+
+long LineBlock::height(long lines) const { return std::max(least, base + lines * per_line); }
+
+long height_with(Lines lines, long fixed, const LineBlocks& blocks) {
+  return fixed + blocks.pane.height(lines.pane) + blocks.list.height(lines.list);
+}
+
+Lines lines_for_height(long height, long fixed, const LineBlocks& blocks) {
+  // Who gives up lines next, and down to how many.
+  struct Step {
+    long Lines::*widget;
+    long floor;
+  };
+  constexpr Step steps[] = {{&Lines::pane, 3},
+                            {&Lines::list, 4},
+                            {&Lines::pane, FEWEST_LINES.pane},
+                            {&Lines::list, FEWEST_LINES.list}};
+  Lines lines = FULL_LINES;
+  for (const Step& step : steps) {
+    while (lines.*step.widget > step.floor && height_with(lines, fixed, blocks) > height) {
+      Lines fewer = lines;
+      --(fewer.*step.widget);
+      if (height_with(fewer, fixed, blocks) == height_with(lines, fixed, blocks)) break;
+      lines = fewer;
+    }
+  }
+  return lines;
 }
 
 }  // namespace brelquin

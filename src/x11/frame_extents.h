@@ -7,21 +7,21 @@
 // the frame of any ordinary window.
 #pragma once
 
-#include "tk/interp.h"
-#include "tk/screen_area.h"
+#include "x11/screen_area.h"
 
 #include <X11/Xlib.h>
+#include <tk.h>
 
 #include <chrono>
 #include <optional>
 
-namespace brelquin::tk {
+namespace brelquin::x11 {
 
 class FrameExtentsQuery {
  public:
   // Asks, when a window manager runs that says it answers (_NET_SUPPORTED);
   // nothing is awaited yet.
-  explicit FrameExtentsQuery(const Interp& interp);
+  explicit FrameExtentsQuery(Tk_Window main);
   ~FrameExtentsQuery();
   FrameExtentsQuery(const FrameExtentsQuery&) = delete;
   FrameExtentsQuery& operator=(const FrameExtentsQuery&) = delete;
@@ -42,4 +42,4 @@ class FrameExtentsQuery {
   long screen_width_ = 0, screen_height_ = 0;
 };
 
-}  // namespace brelquin::tk
+}  // namespace brelquin::x11

@@ -1,10 +1,10 @@
-#include "tk/toplevel_hints.h"
+#include "x11/toplevel_hints.h"
 
-#include "tk/x_requests.h"
+#include "x11/x_requests.h"
 
 #include <X11/Xatom.h>
 
-namespace brelquin::tk {
+namespace brelquin::x11 {
 namespace {
 
 constexpr const char* PROGRESS = "_NET_WM_XAPP_PROGRESS";
@@ -13,8 +13,8 @@ constexpr const char* ICON_NAME = "_NET_WM_XAPP_ICON_NAME";
 
 }  // namespace
 
-ToplevelHints::ToplevelHints(const Interp& interp, std::string icon_name)
-    : main_(Tk_MainWindow(interp.raw())), icon_name_(std::move(icon_name)) {
+ToplevelHints::ToplevelHints(Tk_Window main, std::string icon_name)
+    : main_(main), icon_name_(std::move(icon_name)) {
   Tk_CreateEventHandler(main_, StructureNotifyMask, &ToplevelHints::on_structure, this);
 }
 
@@ -68,4 +68,4 @@ void ToplevelHints::write_changes() {
   written_ = wanted_;
 }
 
-}  // namespace brelquin::tk
+}  // namespace brelquin::x11

@@ -8,14 +8,12 @@
 // only.
 #pragma once
 
-#include "tk/interp.h"
-
 #include <X11/Xlib.h>
 #include <tk.h>
 
 #include <string>
 
-namespace brelquin::tk {
+namespace brelquin::x11 {
 
 // What the taskbar button's progress shows.
 struct TaskbarProgress {
@@ -31,8 +29,8 @@ struct TaskbarProgress {
 
 class ToplevelHints {
  public:
-  // Hints for the main window of `interp`, whose theme icon is `icon_name`.
-  ToplevelHints(const Interp& interp, std::string icon_name);
+  // Hints for Tk's main window `main`, whose theme icon is `icon_name`.
+  ToplevelHints(Tk_Window main, std::string icon_name);
   ~ToplevelHints();
   ToplevelHints(const ToplevelHints&) = delete;
   ToplevelHints& operator=(const ToplevelHints&) = delete;
@@ -58,4 +56,4 @@ class ToplevelHints {
   State written_;  // what the X server holds
 };
 
-}  // namespace brelquin::tk
+}  // namespace brelquin::x11

@@ -1,10 +1,13 @@
-#include "tk/drop_target.h"
+#include "input/drop_target.h"
 
-#include "tk/drop_data.h"
+#include "input/drop_data.h"
 
 #include <vector>
 
-namespace brelquin::tk {
+namespace brelquin {
+
+using tk::Interp;
+using tk::Obj;
 
 bool load_drag_and_drop(const Interp& interp) {
   if (!interp.try_call({"package", "require", "tkdnd"})) return false;
@@ -37,4 +40,4 @@ Obj dropped_text(const Obj& data, const Obj& type) {
   return Obj::text(text);
 }
 
-}  // namespace brelquin::tk
+}  // namespace brelquin

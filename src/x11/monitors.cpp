@@ -1,15 +1,14 @@
-#include "tk/monitors.h"
+#include "x11/monitors.h"
 
-#include "tk/x_requests.h"
+#include "x11/x_requests.h"
 
 #include <X11/Xlib.h>
 #include <X11/extensions/Xrandr.h>
 #include <tk.h>
 
-namespace brelquin::tk {
+namespace brelquin::x11 {
 
-std::vector<Monitor> screen_monitors(const Interp& interp) {
-  const Tk_Window main = Tk_MainWindow(interp.raw());
+std::vector<Monitor> screen_monitors(Tk_Window main) {
   if (!main) return {};
   Display* display = Tk_Display(main);
   std::vector<Monitor> monitors;
@@ -32,14 +31,18 @@ std::vector<Monitor> screen_monitors(const Interp& interp) {
   return monitors;
 }
 
-std::optional<Point> pointer_position(const Interp& interp) {
-  const std::vector<Obj> where = interp.call({"winfo", "pointerxy", "."}).elements();
-  if (where.size() != 2) return std::nullopt;
-  const std::optional<long> x = where[0].as_long();
-  const std::optional<long> y = where[1].as_long();
-  // Tk answers -1 -1 when the pointer is on another screen.
-  if (!x || !y || (*x == -1 && *y == -1)) return std::nullopt;
-  return Point{*x, *y};
+std::optional<Point> pointer_position(Tk_Window main) {
+  if (!main) return std::nullopt;
+  Display* display = Tk_Display(main);
+  XErrorTrap trap(display);
+  Window root = None, child = None;
+  int root_x = 0, root_y = 0, x = 0, y = 0;
+  unsigned mask = 0;
+  // False when the pointer is on another screen.
+  if (!XQueryPointer(display, RootWindow(display, Tk_ScreenNumber(main)), &root, &child, &root_x,
+                     &root_y, &x, &y, &mask))
+    return std::nullopt;
+  return Point{root_x, root_y};
 }
 
-}  // namespace brelquin::tk
+}  // namespace brelquin::x11

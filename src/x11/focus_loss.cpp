@@ -1,16 +1,16 @@
-#include "tk/focus_loss.h"
+#include "x11/focus_loss.h"
 
-#include "tk/x_requests.h"
+#include "x11/x_requests.h"
 
 #include <tk.h>
 
-namespace brelquin::tk {
+namespace brelquin::x11 {
 namespace {
 
 struct Watch {
   Tcl_Interp* interp;
   Display* display;
-  Obj command;
+  Tcl_Obj* command;  // holds a reference
 };
 
 // Whether the keyboard goes to one of our windows now. With the focus at
@@ -35,7 +35,7 @@ bool focus_is_ours(Display* display) {
 void run_command(ClientData data) {
   auto* watch = static_cast<Watch*>(data);
   if (focus_is_ours(watch->display)) return;
-  Tcl_Obj* word = watch->command.get();
+  Tcl_Obj* word = watch->command;
   if (Tcl_EvalObjv(watch->interp, 1, &word, TCL_EVAL_GLOBAL) != TCL_OK)
     Tcl_BackgroundException(watch->interp, TCL_ERROR);
 }
@@ -59,16 +59,20 @@ int on_event(ClientData data, XEvent* event) {
 void forget(ClientData data, Tcl_Interp*) {
   Tk_DeleteGenericHandler(on_event, data);
   Tcl_CancelIdleCall(run_command, data);
-  delete static_cast<Watch*>(data);
+  auto* watch = static_cast<Watch*>(data);
+  Tcl_DecrRefCount(watch->command);
+  delete watch;
 }
 
 }  // namespace
 
-void when_focus_leaves_program(const Interp& interp, const std::string& command) {
-  Display* display = Tk_Display(Tk_MainWindow(interp.raw()));
-  auto* watch = new Watch{interp.raw(), display, Obj::text(command)};
+void when_focus_leaves_program(Tcl_Interp* interp, const std::string& command) {
+  Display* display = Tk_Display(Tk_MainWindow(interp));
+  auto* watch = new Watch{interp, display,
+                          Tcl_NewStringObj(command.data(), static_cast<int>(command.size()))};
+  Tcl_IncrRefCount(watch->command);
   Tk_CreateGenericHandler(on_event, watch);
-  Tcl_CallWhenDeleted(interp.raw(), forget, watch);
+  Tcl_CallWhenDeleted(interp, forget, watch);
 }
 
-}  // namespace brelquin::tk
+}  // namespace brelquin::x11

@@ -3,17 +3,18 @@
 // no command for it, so it is read with Xlib on Tk's own display connection.
 #pragma once
 
-#include "tk/interp.h"
-#include "tk/screen_area.h"
+#include "x11/screen_area.h"
+
+#include <tk.h>
 
 #include <optional>
 
-namespace brelquin::tk {
+namespace brelquin::x11 {
 
 // The work area of the current desktop of the screen of Tk's main window;
 // nothing when none is published or it is malformed: of another type, fewer
 // than four values for the current desktop, or an empty rectangle. It is
 // not cut to the screen here.
-std::optional<ScreenArea> published_work_area(const Interp& interp);
+std::optional<ScreenArea> published_work_area(Tk_Window main);
 
-}  // namespace brelquin::tk
+}  // namespace brelquin::x11

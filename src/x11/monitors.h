@@ -3,19 +3,20 @@
 // Cinnamon's and metacity's window managers, so that is the one to fit.
 #pragma once
 
-#include "tk/interp.h"
-#include "tk/screen_area.h"
+#include "x11/screen_area.h"
+
+#include <tk.h>
 
 #include <optional>
 #include <vector>
 
-namespace brelquin::tk {
+namespace brelquin::x11 {
 
 // The monitors of the screen of Tk's main window; empty when the server has
 // no RandR 1.5 (or the request fails).
-std::vector<Monitor> screen_monitors(const Interp& interp);
+std::vector<Monitor> screen_monitors(Tk_Window main);
 
 // The pointer's position on that screen; nothing when it is on another.
-std::optional<Point> pointer_position(const Interp& interp);
+std::optional<Point> pointer_position(Tk_Window main);
 
-}  // namespace brelquin::tk
+}  // namespace brelquin::x11

@@ -3,7 +3,7 @@
 // the rules that pick the window's space are tested without a display.
 #pragma once
 
-namespace brelquin::tk {
+namespace brelquin::x11 {
 
 struct ScreenArea {
   long x, y, width, height;
@@ -24,4 +24,4 @@ struct FrameExtents {
   long left, right, top, bottom;
 };
 
-}  // namespace brelquin::tk
+}  // namespace brelquin::x11

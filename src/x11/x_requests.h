@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-namespace brelquin::tk {
+namespace brelquin::x11 {
 
 // Catches every X error caused by requests made while it lives. failed()
 // tells whether one came back; it waits for the server's answers first (a
@@ -81,4 +81,4 @@ void destroy_window(Display* display, Window window);
 void send_to_window_manager(Display* display, Window root, Window window,
                             const char* message_type, const std::array<long, 5>& data = {});
 
-}  // namespace brelquin::tk
+}  // namespace brelquin::x11

@@ -1,10 +1,10 @@
-#include "tk/x_requests.h"
+#include "x11/x_requests.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <tk.h>
 
-namespace brelquin::tk {
+namespace brelquin::x11 {
 
 XErrorTrap::XErrorTrap(Display* display)
     : display_(display),
@@ -154,4 +154,4 @@ void send_to_window_manager(Display* display, Window root, Window window,
   XFlush(display);
 }
 
-}  // namespace brelquin::tk
+}  // namespace brelquin::x11

@@ -1,11 +1,10 @@
-#include "tk/work_area.h"
+#include "x11/work_area.h"
 
-#include "tk/x_requests.h"
+#include "x11/x_requests.h"
 
 #include <X11/Xatom.h>
-#include <tk.h>
 
-namespace brelquin::tk {
+namespace brelquin::x11 {
 namespace {
 
 bool is_cardinals(const Property& property) {
@@ -14,8 +13,7 @@ bool is_cardinals(const Property& property) {
 
 }  // namespace
 
-std::optional<ScreenArea> published_work_area(const Interp& interp) {
-  const Tk_Window main = Tk_MainWindow(interp.raw());
+std::optional<ScreenArea> published_work_area(Tk_Window main) {
   if (!main) return std::nullopt;
   Display* display = Tk_Display(main);
   const Window root = RootWindow(display, Tk_ScreenNumber(main));
@@ -35,4 +33,4 @@ std::optional<ScreenArea> published_work_area(const Interp& interp) {
   return area;
 }
 
-}  // namespace brelquin::tk
+}  // namespace brelquin::x11

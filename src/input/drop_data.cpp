@@ -1,15 +1,22 @@
-#include "tk/drop_data.h"
+#include "input/drop_data.h"
 
 #include "text/failure_report.h"
-#include "tk/x_requests.h"
+#include "x11/x_requests.h"
 
 #include <tk.h>
 
 #include <charconv>
 #include <vector>
 
-namespace brelquin::tk {
+namespace brelquin {
 namespace {
+
+using tk::Interp;
+using tk::Obj;
+using tk::ReturnFromCaller;
+using tk::TclError;
+using tk::Words;
+using x11::XErrorTrap;
 
 // The extension's procedure that fetches a drop's data; it is called with
 // the drop's timestamp and returns the data as the extension hands it on.
@@ -120,4 +127,4 @@ std::optional<std::string> bytes_from_selection_list(std::string_view text) {
   return bytes;
 }
 
-}  // namespace brelquin::tk
+}  // namespace brelquin

@@ -1,6 +1,6 @@
-#include "tk/frame_extents.h"
+#include "x11/frame_extents.h"
 
-#include "tk/x_requests.h"
+#include "x11/x_requests.h"
 
 #include <X11/Xatom.h>
 #include <poll.h>
@@ -8,7 +8,7 @@
 
 #include <algorithm>
 
-namespace brelquin::tk {
+namespace brelquin::x11 {
 namespace {
 
 constexpr const char* REQUEST = "_NET_REQUEST_FRAME_EXTENTS";
@@ -26,8 +26,7 @@ bool window_manager_answers_requests(Display* display, Window root) {
 
 }  // namespace
 
-FrameExtentsQuery::FrameExtentsQuery(const Interp& interp) {
-  const Tk_Window main = Tk_MainWindow(interp.raw());
+FrameExtentsQuery::FrameExtentsQuery(Tk_Window main) {
   if (!main) return;
   display_ = Tk_Display(main);
   screen_width_ = WidthOfScreen(Tk_Screen(main));
@@ -81,4 +80,4 @@ std::optional<FrameExtents> FrameExtentsQuery::extents(
   return frame;
 }
 
-}  // namespace brelquin::tk
+}  // namespace brelquin::x11

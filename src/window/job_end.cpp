@@ -1,0 +1,32 @@
+// A job's end, as the user meets it: the verdict in the status line, the
+// taskbar button following the jobs still running, and a desktop notice and
+// an urgent taskbar button when the user looks elsewhere.
+#include "desktop/desktop_notifier.h"
+#include "window/ririv_ido.h"
+
+namespace brelquin {
+
+void RIRIV_IDO::_finish_job(int rc, const VerdictRule& rule) {
+  const Verdict verdict = rule(rc, _fmt_rows.size());
+  // Counted first: a status line the toolkit refuses must not leave the
+  // taskbar button pulsing for a job that is over.
+  job_ended();
+  _show_verdict(verdict);
+  notify_if_unseen(verdict);
+}
+
+bool RIRIV_IDO::unseen() const {
+  return tk_.call({"wm", "state", "."}).str() == "iconic" || tk_.call({"focus"}).str().empty();
+}
+
+void RIRIV_IDO::notify_if_unseen(const Verdict& verdict) {
+  if (!unseen()) return;
+  ask_for_attention();
+  // Away from the window "see output above" says little: a failure names
+  // what it failed on.
+  std::string body = tk_.call({widget::status_lbl, "cget", "-text"}).str();
+  if (!verdict.success && !verdict.address.empty()) body += "\n" + verdict.address;
+  send_desktop_notice(DesktopNotice{"Brelquin", std::move(body), THEME_ICON_NAME, !verdict.success});
+}
+
+}  // namespace brelquin

@@ -1,0 +1,226 @@
+#include "window/window_fit.h"
+
+#include "window/widget_paths.h"
+#include "x11/frame_extents.h"
+#include "x11/monitors.h"
+#include "x11/work_area.h"
+
+#include <algorithm>
+#include <chrono>
+#include <exception>
+
+namespace brelquin {
+
+namespace {
+
+using tk::Obj;
+using tk::number;
+
+// How long a window manager that says it tells its frame may take to
+// answer; they answer within milliseconds.
+constexpr std::chrono::milliseconds FRAME_ANSWER_WAIT{200};
+
+constexpr long MIN_WIDTH = 1000;
+constexpr long MIN_HEIGHT = 420;
+
+}  // namespace
+
+// When: Tk maps a new toplevel from an idle handler that first runs every
+// other pending idle handler, so that its geometry is settled before the
+// window manager sees it. The fit is one of those handlers: it measures the
+// geometry that is being worked out anyway and changes it before the map,
+// with one layout pass more only when the options row moves to two rows
+// (withdrawing the window to measure it cost about 2 ms of start-up).
+WindowFit::WindowFit(tk::Interp tk) : tk_(tk), main_(Tk_MainWindow(tk.raw())) {
+  Tcl_DoWhenIdle(on_fit_idle, this);
+  if (main_) Tk_CreateEventHandler(main_, StructureNotifyMask, on_structure_event, this);
+}
+
+WindowFit::~WindowFit() {
+  if (fit_pending_) Tcl_CancelIdleCall(on_fit_idle, this);
+  if (refit_pending_) Tcl_CancelIdleCall(on_refit_idle, this);
+  // Gone with the main window when that was destroyed first.
+  if (Tk_MainWindow(tk_.raw()))
+    Tk_DeleteEventHandler(main_, StructureNotifyMask, on_structure_event, this);
+}
+
+void WindowFit::run_reported(void (WindowFit::*step)()) {
+  try {
+    (this->*step)();
+  } catch (const std::exception& error) {
+    tk_.report_in_background(error);
+  }
+}
+
+void WindowFit::on_fit_idle(ClientData data) {
+  auto* fit = static_cast<WindowFit*>(data);
+  fit->fit_pending_ = false;
+  fit->run_reported(&WindowFit::fit_to_screen);
+}
+
+void WindowFit::on_refit_idle(ClientData data) {
+  auto* fit = static_cast<WindowFit*>(data);
+  fit->refit_pending_ = false;
+  fit->run_reported(&WindowFit::refit);
+}
+
+void WindowFit::on_structure_event(ClientData data, XEvent* event) {
+  auto* fit = static_cast<WindowFit*>(data);
+  // Tk gives the window no size before the fit has run and it is mapped.
+  if (event->type != ConfigureNotify || fit->fit_pending_) return;
+  fit->given_ = {event->xconfigure.width, event->xconfigure.height};
+  if (fit->given_.width <= 1 || fit->given_.height <= 1) return;
+  // The size it asks for holds everything already.
+  if (fit->given_.width == Tk_ReqWidth(fit->main_) && fit->given_.height == Tk_ReqHeight(fit->main_))
+    return;
+  if (fit->refit_pending_) return;
+  fit->refit_pending_ = true;
+  Tcl_DoWhenIdle(on_refit_idle, fit);
+}
+
+WindowSpace WindowFit::space_for_window() const {
+  // Asked first: the window manager works out its answer while the rest is
+  // read.
+  x11::FrameExtentsQuery frame(main_);
+  DesktopView desktop;
+  desktop.screen = {0, 0, number(tk_.call({"winfo", "screenwidth", "."})),
+                    number(tk_.call({"winfo", "screenheight", "."}))};
+  desktop.work_area = x11::published_work_area(main_);
+  desktop.monitors = x11::screen_monitors(main_);
+  desktop.pointer = x11::pointer_position(main_);
+  desktop.frame = frame.extents(std::chrono::steady_clock::now() + FRAME_ANSWER_WAIT);
+  return brelquin::space_for_window(desktop);
+}
+
+void WindowFit::fit_to_screen() {
+  space_ = space_for_window();
+  // The geometry the packer works out when idle.
+  tk_.call({"update", "idletasks"});
+  one_row_options_width_ = number(tk_.call({"winfo", "reqwidth", widget::options_row}));
+  fit_options_row(space_.width);
+  narrow_text_fields(space_.width);
+  if (options_two_rows_) tk_.call({"update", "idletasks"});
+  measure_line_heights();
+  fit_height(space_.height);
+}
+
+void WindowFit::refit() {
+  fit_options_row(given_.width);
+  tk_.call({"update", "idletasks"});
+  fit_height(given_.height);
+}
+
+// On a screen narrower than the window asks for (a 1024x768 virtual
+// machine, an 800x600 netbook) every control stays visible and whole: Save
+// to and Force English Audio continue on a second row under Mode. Where the
+// width suffices nothing changes.
+void WindowFit::fit_options_row(long width) { set_options_rows(width < one_row_options_width_); }
+
+void WindowFit::set_options_rows(bool two_rows) {
+  if (two_rows == options_two_rows_) return;
+  options_two_rows_ = two_rows;
+  // Packed again, a widget keeps the options it was packed with.
+  const Obj moving[] = {widget::save_group, widget::options_bar2, widget::force_english_check};
+  if (two_rows) {
+    // The second row is made when first needed.
+    if (tk_.call({"winfo", "exists", widget::options_second_row}).str() != "1")
+      tk_.call({"frame", widget::options_second_row});
+    // Packed before Mode at the bottom, it spans the whole row.
+    tk_.call({"pack", widget::options_second_row, "-side", "bottom", "-fill", "x", "-before",
+              widget::mode_group});
+    // The bar between Mode and Save to would end the first row.
+    tk_.call({"pack", "forget", widget::options_bar1});
+    for (const Obj& widget : moving) {
+      tk_.call({"pack", "configure", widget, "-in", widget::options_second_row});
+      // Made after them, the row would cover its widgets otherwise.
+      tk_.call({"raise", widget, widget::options_second_row});
+    }
+  } else {
+    tk_.call({"pack", widget::options_bar1, "-side", "left", "-after", widget::mode_group});
+    Obj after(widget::options_bar1);
+    for (const Obj& widget : moving) {
+      tk_.call({"pack", "configure", widget, "-after", after});
+      after = widget;
+    }
+    tk_.call({"pack", "forget", widget::options_second_row});
+  }
+}
+
+// The address entry and the output pane fill whatever width the window
+// has; they only must not ask for more than the screen's.
+void WindowFit::narrow_text_fields(long width) {
+  struct Field {
+    const char* widget;
+    const char* block;  // what "." packs it in
+  };
+  for (const Field& field : {Field{widget::url_entry, widget::url_entry},
+                             Field{widget::log_box, widget::output_frame}}) {
+    const std::vector<Obj> padding =
+        tk_.call({"dict", "get", tk_.call({"pack", "info", field.block}), "-padx"}).elements();
+    long row = number(tk_.call({"winfo", "reqwidth", field.block}));
+    for (const Obj& pad : padding) row += number(pad);
+    if (padding.size() == 1) row += number(padding[0]);
+    if (row <= width) continue;
+    // Widths are in characters of the widget's font, measured on "0".
+    const Obj font = tk_.call({field.widget, "cget", "-font"});
+    const long per_char = std::max(number(tk_.call({"font", "measure", font, "0"})), 1L);
+    const long chars = number(tk_.call({field.widget, "cget", "-width"}));
+    const long fewer = (row - width + per_char - 1) / per_char;
+    tk_.call({field.widget, "configure", "-width", Obj::number(std::max(chars - fewer, 1L))});
+  }
+}
+
+void WindowFit::measure_line_heights() {
+  // A widget asks for its new size as soon as it is configured, so one line
+  // more tells a line's height with no layout pass.
+  const auto line_height = [&](const char* widget) {
+    const long lines = number(tk_.call({widget, "cget", "-height"}));
+    const long before = number(tk_.call({"winfo", "reqheight", widget}));
+    tk_.call({widget, "configure", "-height", Obj::number(lines + 1)});
+    const long after = number(tk_.call({"winfo", "reqheight", widget}));
+    tk_.call({widget, "configure", "-height", Obj::number(lines)});
+    return after - before;
+  };
+  pane_line_ = line_height(widget::log_box);
+  list_line_ = line_height(widget::fmt_list);
+}
+
+LineBlocks WindowFit::line_blocks() const {
+  const auto reqheight = [&](const char* widget) {
+    return number(tk_.call({"winfo", "reqheight", widget}));
+  };
+  const auto lines = [&](const char* widget) {
+    return number(tk_.call({widget, "cget", "-height"}));
+  };
+  const long pane_base = reqheight(widget::log_box) - lines(widget::log_box) * pane_line_ +
+                         reqheight(widget::log_xscroll);
+  const long list_base = reqheight(widget::fmt_list) - lines(widget::fmt_list) * list_line_;
+  return {{pane_line_, pane_base, reqheight(widget::log_yscroll)},
+          {list_line_, list_base, reqheight(widget::fmt_scroll)}};
+}
+
+void WindowFit::fit_height(long height) {
+  const Lines now{number(tk_.call({widget::log_box, "cget", "-height"})),
+                  number(tk_.call({widget::fmt_list, "cget", "-height"}))};
+  const LineBlocks blocks = line_blocks();
+  const long fixed = number(tk_.call({"winfo", "reqheight", "."})) - height_with(now, 0, blocks);
+  set_min_size(fixed, blocks);
+  const Lines lines = lines_for_height(height, fixed, blocks);
+  if (lines.pane != now.pane)
+    tk_.call({widget::log_box, "configure", "-height", Obj::number(lines.pane)});
+  if (lines.list != now.list)
+    tk_.call({widget::fmt_list, "configure", "-height", Obj::number(lines.list)});
+}
+
+void WindowFit::set_min_size(long fixed_height, const LineBlocks& blocks) {
+  // The fewest lines of the pane and the list above the status line and
+  // the footer: a window any lower would cut them.
+  const long whole = height_with(FEWEST_LINES, fixed_height, blocks);
+  const long width = std::clamp(space_.width, 1L, MIN_WIDTH);
+  const long height = std::clamp(std::max(whole, MIN_HEIGHT), 1L, std::max(space_.height, 1L));
+  const std::vector<Obj> now = tk_.call({"wm", "minsize", "."}).elements();
+  if (now.size() == 2 && number(now[0]) == width && number(now[1]) == height) return;
+  tk_.call({"wm", "minsize", ".", Obj::number(width), Obj::number(height)});
+}
+
+}  // namespace brelquin
