@@ -186,10 +186,6 @@ int on_get_capabilities(sd_bus_message* message, void* data, sd_bus_error*) {
     std::lock_guard lock(state->mutex);
     ++state->capability_questions;
   }
-  if (state->options.answer == FakeNotificationService::Answer::never) {
-    state->unanswered.push_back(sd_bus_message_ref(message));
-    return 1;
-  }
   sd_bus_message* reply = nullptr;
   int r = sd_bus_message_new_method_return(message, &reply);
   if (r >= 0) r = sd_bus_message_open_container(reply, 'a', "s");

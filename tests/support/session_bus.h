@@ -79,6 +79,7 @@ class BusPeer {
 
 class FakeNotificationService : public BusPeer {
  public:
+  // How Notify is answered; GetCapabilities is answered at once.
   enum class Answer { at_once, late, never };
   struct Options {
     Answer answer = Answer::at_once;
