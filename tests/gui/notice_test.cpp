@@ -88,6 +88,10 @@ class NoticeTest : public TkTest {
   // With no window manager here, does what one does to iconify a window:
   // unmaps its toplevel X window.
   void iconify() {
+    // Drops are set up a moment after start, and registering the toplevel
+    // as a drop target maps it again: iconify only after that (without the
+    // extension there is nothing to wait for).
+    pump_until([&] { return !eval("package provide tkdnd").empty(); }, 3s);
     focus_the_window();
     const ProgramResult unmap = run_program(
         "xdotool", {"search", "--sync", "--onlyvisible", "--class", "Tovaskel", "windowunmap",
