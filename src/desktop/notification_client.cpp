@@ -10,7 +10,8 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
-#include <memory>
+#include <string_view>
+#include <vector>
 
 namespace brelquin {
 namespace {
@@ -20,8 +21,10 @@ namespace {
 // it: sd-bus would wait for the handshake of a bus that accepts the
 // connection and never answers for 90 s.
 constexpr std::chrono::seconds NOTICE_TIME_LIMIT{5};
-constexpr std::uint64_t NOTICE_TIME_LIMIT_USEC = 5'000'000;
-// sd-bus's own limit (25 s), for calls whose late answer is still of use.
+constexpr std::uint64_t NOTICE_TIME_LIMIT_USEC =
+    std::chrono::microseconds(NOTICE_TIME_LIMIT).count();
+// sd-bus's own limit (25 s), for calls whose late answer is still of use
+// (and for a file manager, which may take a while to start).
 constexpr std::uint64_t BUS_DEFAULT_TIME_LIMIT = 0;
 // A Notify answer is of use whenever it comes.
 constexpr std::uint64_t NO_TIME_LIMIT = std::numeric_limits<std::uint64_t>::max();
