@@ -82,7 +82,9 @@ class JobRun {
     VerdictRule rule = job_.verdict;
     if (was_stopped) {
       rule = [text = job_.stopped_text](int, std::size_t) {
-        return Verdict{text, false, {}, true};
+        Verdict verdict{text, false};
+        verdict.stopped = true;
+        return verdict;
       };
     }
     if (!report_.show_verdict(rc, rule)) throw ReportGone{};

@@ -136,6 +136,12 @@ class RIRIV_IDO {
   // The verdict as a desktop notice, and the taskbar button asking for
   // attention, when the user looks elsewhere.
   void notify_if_unseen(const Verdict& verdict);
+  // The window de-iconified, raised and activated through the window
+  // manager: what a click on its notice asks for.
+  void bring_to_front();
+  // The same for another thread (the notifier's): handed to the UI thread,
+  // and nothing once the window is gone.
+  std::function<void()> bring_to_front_from_elsewhere();
   // The taskbar button: its hints, and a request for attention.
   void watch_taskbar_button();
   void ask_for_attention();

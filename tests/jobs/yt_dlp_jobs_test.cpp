@@ -63,6 +63,38 @@ TEST(YtDlpJobs, VerdictsNameTheAddress) {
   EXPECT_EQ(update_job().verdict(1, 0).address, "");
 }
 
+// A successful download's verdict names the last file yt-dlp named, as it
+// printed it (the merge comes after its parts); a failed one names none,
+// nor do the jobs that download nothing.
+TEST(YtDlpJobs, DownloadVerdictNamesTheLastFile) {
+  struct Case {
+    std::vector<std::string> lines;
+    int rc;
+    std::string file;
+  };
+  const Case cases[] = {
+      {{"[download] Destination: /v/a [x].f1.mp4", "[download] 100% of 1.00MiB",
+        "[download] Destination: /v/a [x].f2.m4a", "[Merger] Merging formats into \"/v/a [x].mp4\"",
+        "Deleting original file /v/a [x].f1.mp4 (pass -k to keep)"},
+       0, "/v/a [x].mp4"},
+      {{"[download] /v/b.mp4 has already been downloaded"}, 0, "/v/b.mp4"},
+      {{"[download] Destination: /v/c.mp4", "ERROR: unable to download"}, 1, ""},
+      {{"[info] nothing to do"}, 0, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    ToolJob download = download_job("https://a/x", "best", "/v", output_template("/v"));
+    OutputBatch batch;
+    for (const std::string& line : c.lines) download.on_line(line, batch);
+    EXPECT_EQ(download.verdict(c.rc, 0).file, c.file);
+  }
+  EXPECT_EQ(update_job().verdict(0, 0).file, "");
+  ToolJob listing = format_listing_job("https://a/x");
+  OutputBatch batch;
+  listing.on_line("[download] Destination: /v/d.mp4", batch);
+  EXPECT_EQ(listing.verdict(0, 1).file, "");
+}
+
 // A download reads yt-dlp's progress lines (the skeleton hands the latest
 // percentage on with each batch, see tool_job_test); the other jobs show
 // none. Each job has its own stopped verdict.
