@@ -5,6 +5,7 @@
 
 #include <X11/Xproto.h>
 
+#include <utility>
 #include <vector>
 
 namespace brelquin {
@@ -62,6 +63,7 @@ std::unique_ptr<DropTarget> DropTarget::accept_text_drops(const tk::Interp& inte
 
 DropTarget::DropTarget(const tk::Interp& interp, Tk_Window main_window, TakeText take)
     : interp_(interp),
+      main_(main_window),
       display_(Tk_Display(main_window)),
       take_(std::move(take)),
       xdnd_drop_(x11::intern_atom(display_, "XdndDrop")),
@@ -77,18 +79,40 @@ DropTarget::DropTarget(const tk::Interp& interp, Tk_Window main_window, TakeText
 
 DropTarget::~DropTarget() {
   Tk_DeleteGenericHandler(on_event, this);
+  if (!waiting_for_map_.empty() && Tk_MainWindow(interp_.raw()))
+    Tk_DeleteEventHandler(main_, StructureNotifyMask, on_structure, this);
   interp_.delete_command(position_command_);
   if (source_ != None) finish(source_, target_, false);
 }
 
 void DropTarget::accept_on(const std::string& window) {
   const Obj types = Obj::list({"DND_Text", "DND_Files"});
+  // Registering a toplevel maps it: a window the user iconified (or that
+  // is withdrawn) would come back on screen. It is registered once it is
+  // mapped again.
+  if (interp_.call({"winfo", "ismapped", Obj::text(window)}).str() != "1") {
+    if (waiting_for_map_.empty()) Tk_CreateEventHandler(main_, StructureNotifyMask, on_structure, this);
+    waiting_for_map_ = window;
+    return;
+  }
   std::vector<Obj> widgets{Obj::text(window)};
   for (std::size_t i = 0; i < widgets.size(); ++i) {
     interp_.call({"tkdnd::drop_target", "register", widgets[i], types});
     interp_.call({"bind", widgets[i], "<<DropPosition>>", Obj::text(position_command_)});
     for (const Obj& child : interp_.call({"winfo", "children", widgets[i]}).elements())
       if (interp_.call({"winfo", "class", child}).str() != "Menu") widgets.push_back(child);
+  }
+}
+
+void DropTarget::on_structure(ClientData data, XEvent* event) {
+  auto* target = static_cast<DropTarget*>(data);
+  if (event->type != MapNotify) return;
+  Tk_DeleteEventHandler(target->main_, StructureNotifyMask, on_structure, target);
+  const std::string window = std::exchange(target->waiting_for_map_, {});
+  try {
+    target->accept_on(window);
+  } catch (const std::exception& error) {
+    target->interp_.report_in_background(error);
   }
 }
 

@@ -44,7 +44,10 @@ class DropTarget {
  private:
   DropTarget(const tk::Interp& interp, Tk_Window main_window, TakeText take);
 
+  // Registers `window` (the main window) and every widget inside it, at
+  // once when it is mapped, else at its next map.
   void accept_on(const std::string& window);
+  static void on_structure(ClientData data, XEvent* event);
   static int on_event(ClientData data, XEvent* event);
   // XdndDrop: starts reading the drop, or refuses it.
   void take_drop(const XClientMessageEvent& drop);
@@ -55,6 +58,7 @@ class DropTarget {
   void finish(Window source, Window target, bool accepted);
 
   tk::Interp interp_;
+  Tk_Window main_;
   Display* display_;
   TakeText take_;
   Atom xdnd_drop_;
@@ -68,6 +72,9 @@ class DropTarget {
   Window target_ = None;
   // Answers the extension whether a drag may drop: not while one is read.
   std::string position_command_;
+  // The window to register at the main window's next map; empty when none
+  // waits.
+  std::string waiting_for_map_;
 };
 
 }  // namespace brelquin

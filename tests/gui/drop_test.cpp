@@ -155,6 +155,35 @@ TEST_F(DropTest, ASourceThatStopsAnsweringIsGivenUpWithOneLine) {
 
 // Debian's tkdnd is a recommendation, not a dependency: without it the
 // window starts, says nothing, takes no drops and lists formats as ever.
+class IconifiedAtStartTest : public FakeToolTest {
+ protected:
+  std::optional<Screen> own_display() const override { return Screen{1280, 1024}; }
+};
+
+TEST_F(IconifiedAtStartTest, AWindowIconifiedBeforeDropsAreSetUpStaysIconified) {
+  open_window();
+  // Mapped, but the moment for setting up drops has not come yet: timers
+  // wait for the next turn of the event loop.
+  eval("update idletasks");
+  // With no window manager here, iconifying is unmapping the toplevel.
+  const auto xdotool = [](const char* action) {
+    return run_program("xdotool", {"search", "--sync", "--class", "Tovaskel", action, "--sync"});
+  };
+  const ProgramResult unmap = xdotool("windowunmap");
+  ASSERT_EQ(unmap.status, 0) << unmap.output;
+  ASSERT_TRUE(pump_until([&] { return call({"wm", "state", "."}) == "iconic"; }, 5s));
+  ASSERT_TRUE(pump_until([&] { return !eval("package provide tkdnd").empty(); }, 5s));
+  // Long enough for a map the drops' set-up would ask for to be seen.
+  pump_for(300ms);
+  EXPECT_EQ(call({"wm", "state", "."}), "iconic");
+  EXPECT_EQ(call({"winfo", "ismapped", "."}), "0");
+  // Back on screen, the window takes drops.
+  const ProgramResult map = xdotool("windowmap");
+  ASSERT_EQ(map.status, 0) << map.output;
+  EXPECT_TRUE(pump_until(
+      [&] { return !call({"bind", widget::log_box, "<<DropTargetTypes>>"}).empty(); }, 5s));
+}
+
 class WithoutDropsTest : public FakeToolTest {};
 
 TEST_F(WithoutDropsTest, WithoutTheExtensionTheWindowWorksAsBefore) {
