@@ -2,6 +2,7 @@
 
 #include "app/color_font_guard.h"
 #include "app/home_paths.h"
+#include "app/tcl_panic.h"
 #include "app/tool_location.h"
 #include "process/stream_decoder.h"
 #include "text/failure_report.h"
@@ -67,6 +68,7 @@ void restore_default_child_signal() {
 }
 
 int run_app(const char* argv0, const std::optional<std::string>& yt_dlp) {
+  end_plainly_on_tcl_panic();
   restore_default_child_signal();
   tk::init_tcl_library(argv0);
   switch_std_streams_to_utf8();

@@ -1,26 +1,24 @@
-// The data of a drop from another program, read through Tk's own selection
-// reader instead of the extension's (tkdnd 2.6), which cuts transfers sent
-// in pieces (ICCCM INCR, used by GTK and Qt for large data) and leaves the
-// rest for the next drops, and whose reads can fail with an X error that
-// ends the process.
+// The text a drop from another program puts in the address: pure rules
+// over the bytes its source handed over (drop_target.h reads them).
 #pragma once
 
-#include "tk/interp.h"
-
-#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace brelquin {
 
-// Makes the extension fetch every drop's data with Tk's `selection get`.
-// A drop whose data cannot be read (a source that stops answering is given
-// up after Tk's five seconds) is refused, with one line on standard error.
-// Needs the extension loaded.
-void read_drops_through_tk_selection(const tk::Interp& interp);
+// The links of a link list (text/uri-list, RFC 2483): its lines, split at
+// CR LF or a lone LF and trimmed of spaces and tabs, less empty lines and
+// comment lines (those starting with "#"). A local file (file://) comes as
+// its path, its %XX escapes undone.
+std::vector<std::string> links_of_uri_list(std::string_view list);
 
-// Tk hands data of a type it does not know as text (a list of byte values
-// "0x68 0x69 "); the bytes, or nothing when `text` is not such a list.
-std::optional<std::string> bytes_from_selection_list(std::string_view text);
+// The dropped data as UTF-8 text for the address. `target` is the type the
+// data was asked for, `type` the one its source gave it: a link list
+// (target text/uri-list) becomes its links joined by spaces; data of type
+// STRING or COMPOUND_TEXT is Latin-1, all other text UTF-8 (bytes that are
+// not pass on as they are); CR LF becomes LF.
+std::string text_of_drop(std::string_view target, std::string_view type, std::string_view bytes);
 
 }  // namespace brelquin

@@ -1,28 +1,80 @@
 // Drops from other programs (a link dragged from the browser) through the
 // toolkit's drag-and-drop extension from Debian (tkdnd), which speaks XDND.
+//
+// The extension follows a drag over the window and answers its source; the
+// drop itself is ours. The extension's own reader cuts large transfers
+// (ICCCM INCR) and Tk's `selection get` waits in an event loop of its own,
+// which outlives a closed window and lets a second drop into the first
+// one's text; so the data is read by a SelectionReader (x11/), one drop at
+// a time and at most 1 MiB, while the window goes on as ever. The requests
+// the extension makes to a source's window, which may be gone by then, end
+// nothing (x11::ForeignWindowErrors).
 #pragma once
 
 #include "tk/interp.h"
+#include "x11/selection_reader.h"
+#include "x11/x_requests.h"
 
+#include <X11/Xlib.h>
+#include <tk.h>
+
+#include <functional>
+#include <memory>
 #include <string>
 
 namespace brelquin {
 
-// Loads the extension, its drops read through Tk's own selection reader
-// (drop_data.h); false (and nothing else) when it is not installed.
-bool load_drag_and_drop(const tk::Interp& interp);
+class DropTarget {
+ public:
+  using TakeText = std::function<void(const tk::Obj& text)>;
 
-// Makes `window` and every widget inside it (menus aside) accept dropped
-// text and links (text/plain in UTF-8 or not, text/uri-list): the extension
-// offers a drop only to the widget under the pointer, never to its parents.
-// Each drop calls the Tcl command `command` with the data and its type as
-// two arguments (see dropped_text); its result is the drop's action
-// ("copy"). Needs load_drag_and_drop first.
-void accept_text_drops(const tk::Interp& interp, const std::string& window,
-                       const std::string& command);
+  // Loads the extension and makes `window` and every widget inside it
+  // (menus aside) accept dropped text and links (text/plain in UTF-8 or
+  // not, text/uri-list): the extension offers a drop only to the widget
+  // under the pointer, never to its parents. Each drop's text (see
+  // text_of_drop) goes to `take`. Nothing when the extension is missing.
+  static std::unique_ptr<DropTarget> accept_text_drops(const tk::Interp& interp,
+                                                       const std::string& window, TakeText take);
 
-// The dropped data and its type as the extension hands them on: links
-// arrive as a Tcl list of addresses, everything else as plain text.
-tk::Obj dropped_text(const tk::Obj& data, const tk::Obj& type);
+  // Takes no more drops; a drop being read is given up.
+  ~DropTarget();
+  DropTarget(const DropTarget&) = delete;
+  DropTarget& operator=(const DropTarget&) = delete;
+
+ private:
+  DropTarget(const tk::Interp& interp, Tk_Window main_window, TakeText take);
+
+  // Registers `window` (the main window) and every widget inside it, at
+  // once when it is mapped, else at its next map.
+  void accept_on(const std::string& window);
+  static void on_structure(ClientData data, XEvent* event);
+  static int on_event(ClientData data, XEvent* event);
+  // XdndDrop: starts reading the drop, or refuses it.
+  void take_drop(const XClientMessageEvent& drop);
+  // The drop being read ended: tells its source (XdndFinished), then hands
+  // its text on or says on standard error why there is none.
+  void drop_read(const x11::SelectionData& data);
+  void drop_failed(x11::SelectionFailure failure);
+  void finish(Window source, Window target, bool accepted);
+
+  tk::Interp interp_;
+  Tk_Window main_;
+  Display* display_;
+  TakeText take_;
+  Atom xdnd_drop_;
+  Atom xdnd_finished_;
+  Atom xdnd_action_copy_;
+  x11::ForeignWindowErrors foreign_errors_;
+  x11::SelectionReader reader_;
+  // The drop being read: its source's window and the window of ours it was
+  // dropped on; None when no drop is read.
+  Window source_ = None;
+  Window target_ = None;
+  // Answers the extension whether a drag may drop: not while one is read.
+  std::string position_command_;
+  // The window to register at the main window's next map; empty when none
+  // waits.
+  std::string waiting_for_map_;
+};
 
 }  // namespace brelquin

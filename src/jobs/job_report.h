@@ -15,6 +15,8 @@ struct Verdict {
   std::string text;
   bool success;
   std::string address = {};  // what the job worked on; empty for the update
+  std::string file = {};     // the file a download ended with, as yt-dlp named it; else empty
+  bool stopped = false;      // the user stopped the job: neither success nor failure
 };
 
 // The verdict for exit status `rc` (-1 when the run failed), given how many

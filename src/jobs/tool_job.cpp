@@ -5,8 +5,12 @@
 #include "process/line_reader.h"
 #include "text/failure_report.h"
 
+#include <poll.h>
+
 #include <array>
+#include <cerrno>
 #include <stdexcept>
+#include <system_error>
 
 namespace brelquin {
 namespace {
@@ -20,11 +24,13 @@ struct UndecodableOutput : std::runtime_error {
 };
 
 constexpr std::size_t READ_SIZE = 64 * 1024;  // one full pipe buffer
+// How often a stop is looked for when it has no descriptor to wake us.
+constexpr int STOP_LOOK_MS = 100;
 
 class JobRun {
  public:
-  JobRun(const Tool& tool, ToolJob job, JobReport& report)
-      : tool_(tool), job_(std::move(job)), report_(report) {
+  JobRun(const Tool& tool, ToolJob job, JobReport& report, JobStop& stop)
+      : tool_(tool), job_(std::move(job)), report_(report), stop_(stop) {
     if (!job_.on_line)
       job_.on_line = [](std::string line, OutputBatch& batch) { batch.add_pane_line(std::move(line)); };
   }
@@ -37,9 +43,9 @@ class JobRun {
 
   void run() {
     try {
-      if (job_.first_line) show_line(*job_.first_line);
       int rc = -1;
       try {
+        if (job_.first_line) show_line(*job_.first_line);
         rc = stream_child();
       } catch (const ReportGone&) {
         throw;
@@ -47,7 +53,7 @@ class JobRun {
         show_error_then_verdict("Error: " + describe(error));
         return;
       }
-      show_verdict(rc);
+      show_verdict(rc, stopped(rc));
     } catch (const ReportGone&) {
     }
   }
@@ -64,7 +70,7 @@ class JobRun {
     } catch (...) {
       failure = std::current_exception();
     }
-    show_verdict(-1);
+    show_verdict(-1, false);
     if (failure) std::rethrow_exception(failure);
   }
 
@@ -72,37 +78,82 @@ class JobRun {
     if (!report_.show_line(line)) throw ReportGone{};
   }
 
-  void show_verdict(int rc) {
-    if (!report_.show_verdict(rc, job_.verdict)) throw ReportGone{};
+  void show_verdict(int rc, bool was_stopped) {
+    VerdictRule rule = job_.verdict;
+    if (was_stopped) {
+      rule = [text = job_.stopped_text](int, std::size_t) {
+        Verdict verdict{text, false};
+        verdict.stopped = true;
+        return verdict;
+      };
+    }
+    if (!report_.show_verdict(rc, rule)) throw ReportGone{};
   }
+
+  // The user's stop, not the child's own doing, ended the run.
+  bool stopped(int rc) const { return rc != 0 && stop_.reached_child(); }
 
   int stream_child() {
     child_ = ChildProcess::spawn(tool_.path, job_.args, clean_subprocess_env());
+    stop_.watch(child_->group());
     LineReader reader(tool_.encoding);
     std::vector<std::string> lines;
     std::array<char, READ_SIZE> buffer;
     for (;;) {
+      await(child_->output_fd());
       const std::size_t count = child_->read(buffer.data(), buffer.size());
       lines.clear();
       const bool decoded = count ? reader.feed({buffer.data(), count}, lines) : reader.finish(lines);
-      hand_over(lines);
+      hand_over(lines, reader.pending());
       if (!decoded) throw UndecodableOutput(reader.error());
       if (count == 0) break;
     }
+    // The output may end before the child does; a stop must still reach it.
+    if (child_->exit_fd() >= 0) await(child_->exit_fd());
     const int rc = child_->wait();
     child_.reset();
     show_line("\n" + exit_status_line(rc));
+    if (stopped(rc)) show_line(STOPPED_LINE);
     return rc;
   }
 
+  // Waits until `fd` polls ready (readable, hung up or failed), sending a
+  // stop's later signals as they fall due.
+  void await(int fd) {
+    for (;;) {
+      const bool stopping = stop_.requested();
+      const int wake = stop_.wake_fd();
+      // Once stopping, the wake descriptor stays readable: leave it out.
+      pollfd ready[2] = {{fd, POLLIN, 0}, {wake, POLLIN, 0}};
+      const nfds_t count = stopping || wake < 0 ? 1 : 2;
+      const int timeout = stopping ? stop_.escalate() : wake < 0 ? STOP_LOOK_MS : -1;
+      if (::poll(ready, count, timeout) < 0) {
+        if (errno == EINTR) continue;
+        throw std::system_error(errno, std::generic_category(), "poll");
+      }
+      if (ready[0].revents != 0) return;
+    }
+  }
+
   // All lines of one read travel as one batch: one wake-up of the UI thread,
-  // one widget call per run of pane lines or rows, one scroll.
-  void hand_over(std::vector<std::string>& lines) {
-    if (lines.empty()) return;
+  // one widget call per run of pane lines or rows, one scroll. The batch
+  // carries the latest percentage among them and the line still being
+  // written; a percentage alone travels only when it changed.
+  void hand_over(std::vector<std::string>& lines, std::string_view pending) {
     OutputBatch batch;
-    for (std::string& line : lines) job_.on_line(std::move(line), batch);
-    if (batch.empty()) return;
+    for (std::string& line : lines) {
+      note_percent(line, batch);
+      job_.on_line(std::move(line), batch);
+    }
+    note_percent(pending, batch);
+    if (batch.empty() && (!batch.progress() || batch.progress() == shown_progress_)) return;
+    if (batch.progress()) shown_progress_ = batch.progress();
     if (!report_.show_batch(std::move(batch))) throw ReportGone{};
+  }
+
+  void note_percent(std::string_view line, OutputBatch& batch) const {
+    if (!job_.percent || line.empty()) return;
+    if (const std::optional<int> percent = job_.percent(line)) batch.set_progress(*percent);
   }
 
   // Reads the output of a child we stopped listening to until it ends, then
@@ -125,15 +176,22 @@ class JobRun {
   const Tool& tool_;
   ToolJob job_;
   JobReport& report_;
+  JobStop& stop_;
   std::optional<ChildProcess> child_;  // set while a child may be unreaped
+  std::optional<int> shown_progress_;  // the percentage last handed on
 };
 
 }  // namespace
 
 std::string exit_status_line(int rc) { return "[Exit code: " + std::to_string(rc) + "]"; }
 
+void run_tool_job(const Tool& tool, ToolJob job, JobReport& report, JobStop& stop) {
+  JobRun(tool, std::move(job), report, stop).run();
+}
+
 void run_tool_job(const Tool& tool, ToolJob job, JobReport& report) {
-  JobRun(tool, std::move(job), report).run();
+  JobStop nobody_stops;
+  run_tool_job(tool, std::move(job), report, nobody_stops);
 }
 
 }  // namespace brelquin

@@ -4,11 +4,13 @@
 #pragma once
 
 #include "jobs/job_report.h"
+#include "jobs/job_stop.h"
 #include "jobs/output_batch.h"
 
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace brelquin {
@@ -24,15 +26,34 @@ struct ToolJob {
   std::optional<std::string> first_line;  // shown before the child starts
   // Turns one line of output into updates; by default a pane line.
   std::function<void(std::string line, OutputBatch& batch)> on_line;
+  // The progress percentage a line shows, if any; looked at for every
+  // line and for the line still being written, whose percentage is handed
+  // on at once. Unset: the job shows no progress.
+  std::function<std::optional<int>(std::string_view line)> percent;
   VerdictRule verdict;
+  // The status line's text when the user stopped the job.
+  std::string stopped_text = "Stopped.";
 };
 
-// Runs `job` to its end on the calling (job) thread. The child is always
-// reaped before this returns or throws; a child whose output is no longer
-// shown is first read to its end unseen, so it never blocks on a full pipe.
+// Runs `job` to its end on the calling (job) thread, stopped through `stop`
+// when the user asks. The child is always reaped before this returns or
+// throws; a child whose output is no longer shown is first read to its end
+// unseen, so it never blocks on a full pipe.
+//
+// Every run ends in exactly one verdict while the report takes updates. A
+// stopped job ends with its stopped_text (and a pane line saying so after
+// the exit status) when a signal of the stop reached its child while the
+// child still ran, and the child then ended with a status other than 0; a
+// child that had ended by itself, or ends with 0 all the same, and a run
+// that fails (no child, undecodable output) keep their own verdict.
+void run_tool_job(const Tool& tool, ToolJob job, JobReport& report, JobStop& stop);
+// The same, for a job nobody can stop.
 void run_tool_job(const Tool& tool, ToolJob job, JobReport& report);
 
 // "[Exit code: N]" for exit status `rc`.
 std::string exit_status_line(int rc);
+
+// The pane's last line of a job the user stopped.
+inline constexpr const char* STOPPED_LINE = "Stopped by the user.";
 
 }  // namespace brelquin

@@ -1,10 +1,12 @@
 #include "jobs/yt_dlp_jobs.h"
 
 #include "jobs/download_progress.h"
+#include "jobs/downloaded_file.h"
 #include "jobs/format_table_reader.h"
 #include "text/path_join.h"
 
 #include <memory>
+#include <optional>
 
 namespace brelquin {
 
@@ -42,15 +44,22 @@ ToolJob download_job(const std::string& url, const std::string& fmt, const std::
   ToolJob job;
   job.args = {"-f", fmt, "-o", out_tpl, url};
   job.first_line = "Downloading with format: " + fmt;
-  job.on_line = [](std::string line, OutputBatch& batch) {
-    if (const std::optional<int> percent = download_percent(line)) batch.set_progress(*percent);
+  job.percent = download_percent;
+  // The last file yt-dlp named. Written by the line handler on the job
+  // thread; the verdict is worked out after the last line, while the job
+  // waits for it to be shown.
+  auto file = std::make_shared<std::string>();
+  job.on_line = [file](std::string line, OutputBatch& batch) {
+    if (std::optional<std::string> named = downloaded_file(line)) *file = std::move(*named);
     batch.add_pane_line(std::move(line));
   };
-  job.verdict = [url, out_dir](int rc, std::size_t) {
+  job.verdict = [url, out_dir, file](int rc, std::size_t) {
     Verdict verdict = download_verdict(rc, out_dir);
     verdict.address = url;
+    if (verdict.success) verdict.file = *file;
     return verdict;
   };
+  job.stopped_text = DOWNLOAD_STOPPED;
   return job;
 }
 

@@ -19,12 +19,17 @@ std::string format_listing_command_line(const std::string& yt_dlp, const std::st
 Verdict format_listing_verdict(int rc, std::size_t listed_rows);
 
 // "Download Selected": "-f <fmt> -o <out_tpl> <url>"; every line goes to the
-// pane, and a batch carries the percentage of its latest progress line.
+// pane, and a batch carries the percentage of its latest progress line
+// (the one still being redrawn included).
 ToolJob download_job(const std::string& url, const std::string& fmt, const std::string& out_dir,
                      const std::string& out_tpl);
 // yt-dlp's output template for a download into `out_dir`.
 std::string output_template(const std::string& out_dir);
 Verdict download_verdict(int rc, const std::string& out_dir);
+// A stopped download's status line: yt-dlp keeps what it fetched as a
+// ".part" file, and the same download started again continues it.
+inline constexpr const char* DOWNLOAD_STOPPED =
+    "Download stopped \u2014 the partial file stays in the folder.";
 
 // "Update yt-dlp": "-U".
 ToolJob update_job();

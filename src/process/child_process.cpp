@@ -5,15 +5,27 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+#include <mutex>
 #include <system_error>
 #include <utility>
 
 namespace brelquin {
+
+// What a ChildProcess and its ChildGroups share: reaping happens under the
+// mutex, and a signal is sent under it only while `reaped` is false.
+struct ReapGuard {
+  explicit ReapGuard(pid_t pid) : pid(pid) {}
+  std::mutex mutex;
+  const pid_t pid;     // the child's, and its group's id
+  bool reaped = false;
+};
+
 namespace {
 
 std::string spawn_error_text(int error_number, const std::string& program) {
@@ -144,21 +156,45 @@ void route_output_to_pipe(SpawnFileActions& actions, int write_fd, const std::st
 }
 
 // The child starts with default SIGPIPE/SIGXFSZ and nothing blocked, whatever
-// the spawning thread has ignored or masked.
-void reset_child_signals(SpawnAttributes& attributes, const std::string& program) {
+// the spawning thread has ignored or masked; SIGINT and SIGTERM at their
+// defaults too, since a stop sends them (a program started in the background
+// by a shell has SIGINT ignored, and exec would keep that). It leads a
+// process group of its own, so a stop reaches the programs it starts, and
+// nothing aimed at our group (a Ctrl+C in our terminal) reaches it.
+void set_child_attributes(SpawnAttributes& attributes, const std::string& program) {
   sigset_t to_default;
   sigemptyset(&to_default);
-  sigaddset(&to_default, SIGPIPE);
-  sigaddset(&to_default, SIGXFSZ);
+  for (const int signal_number : {SIGPIPE, SIGXFSZ, SIGINT, SIGTERM})
+    sigaddset(&to_default, signal_number);
   check_spawn_call(::posix_spawnattr_setsigdefault(attributes.get(), &to_default), program);
 
   sigset_t nothing_blocked;
   sigemptyset(&nothing_blocked);
   check_spawn_call(::posix_spawnattr_setsigmask(attributes.get(), &nothing_blocked), program);
 
-  check_spawn_call(
-      ::posix_spawnattr_setflags(attributes.get(), POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK),
-      program);
+  check_spawn_call(::posix_spawnattr_setpgroup(attributes.get(), 0), program);
+
+  check_spawn_call(::posix_spawnattr_setflags(attributes.get(), POSIX_SPAWN_SETSIGDEF |
+                                                                    POSIX_SPAWN_SETSIGMASK |
+                                                                    POSIX_SPAWN_SETPGROUP),
+                   program);
+}
+
+// A pidfd for `pid` (readable once it has ended), or -1 on a kernel without
+// them. Safe against pid reuse: the child is ours and not yet reaped.
+int open_exit_fd(pid_t pid) {
+#ifdef SYS_pidfd_open
+  return static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+#else
+  (void)pid;
+  return -1;
+#endif
+}
+
+void close_fd(int& fd) {
+  // No retry on EINTR: Linux has released the descriptor either way.
+  if (fd >= 0) ::close(fd);
+  fd = -1;
 }
 
 }  // namespace
@@ -181,7 +217,7 @@ ChildProcess ChildProcess::spawn(const std::string& program, const std::vector<s
   SpawnFileActions actions(program);
   route_output_to_pipe(actions, write_end.get(), program);
   SpawnAttributes attributes(program);
-  reset_child_signals(attributes, program);
+  set_child_attributes(attributes, program);
 
   pid_t pid = -1;
   int rc = ::posix_spawn(&pid, executable.c_str(), actions.get(), attributes.get(), argv.data(),
@@ -192,22 +228,51 @@ ChildProcess ChildProcess::spawn(const std::string& program, const std::vector<s
   return ChildProcess(pid, read_end.release());
 }
 
+bool ChildGroup::signal(int signal_number) const {
+  if (!guard_) return false;
+  const std::lock_guard lock(guard_->mutex);
+  if (guard_->reaped) return false;
+  // Whether the child has ended, looked at without reaping it. Should even
+  // that fail (SIGCHLD ignored: the kernel reaps by itself), the pid may be
+  // another process's already: send nothing.
+  siginfo_t info{};
+  if (::waitid(P_PID, guard_->pid, &info, WEXITED | WNOHANG | WNOWAIT) != 0) return false;
+  // An ended child's group may still hold what it started; while the child
+  // is unreaped, its group id cannot be anyone else's.
+  const bool sent = ::kill(-guard_->pid, signal_number) == 0;
+  return sent && info.si_pid == 0;
+}
+
+ChildProcess::ChildProcess(pid_t pid, int output_fd)
+    : pid_(pid),
+      output_fd_(output_fd),
+      exit_fd_(open_exit_fd(pid)),
+      guard_(std::make_shared<ReapGuard>(pid)) {}
+
 ChildProcess::ChildProcess(ChildProcess&& other) noexcept
     : pid_(std::exchange(other.pid_, -1)),
       output_fd_(std::exchange(other.output_fd_, -1)),
+      exit_fd_(std::exchange(other.exit_fd_, -1)),
+      guard_(std::move(other.guard_)),
       exit_status_(std::exchange(other.exit_status_, std::nullopt)) {}
 
 ChildProcess& ChildProcess::operator=(ChildProcess&& other) noexcept {
   if (this != &other) {
     close_output();
+    close_exit_fd();
     pid_ = std::exchange(other.pid_, -1);
     output_fd_ = std::exchange(other.output_fd_, -1);
+    exit_fd_ = std::exchange(other.exit_fd_, -1);
+    guard_ = std::move(other.guard_);
     exit_status_ = std::exchange(other.exit_status_, std::nullopt);
   }
   return *this;
 }
 
-ChildProcess::~ChildProcess() { close_output(); }
+ChildProcess::~ChildProcess() {
+  close_output();
+  close_exit_fd();
+}
 
 std::size_t ChildProcess::read(char* buffer, std::size_t size) {
   if (output_fd_ < 0) return 0;
@@ -224,19 +289,28 @@ int ChildProcess::wait() {
   if (exit_status_) return *exit_status_;
   if (pid_ <= 0) throw std::logic_error("ChildProcess::wait without a child");
   close_output();
-  int status = 0;
-  while (::waitpid(pid_, &status, 0) < 0) {
-    if (errno != EINTR) throw std::system_error(errno, std::generic_category(), "waitpid");
+  // First only wait for the end, without reaping and without the lock: a
+  // stop may signal the group meanwhile. Reaping a child that has ended
+  // then takes no time under the lock.
+  siginfo_t info{};
+  while (::waitid(P_PID, pid_, &info, WEXITED | WNOWAIT) < 0) {
+    if (errno != EINTR) throw std::system_error(errno, std::generic_category(), "waitid");
   }
+  int status = 0;
+  {
+    const std::lock_guard lock(guard_->mutex);
+    while (::waitpid(pid_, &status, 0) < 0) {
+      if (errno != EINTR) throw std::system_error(errno, std::generic_category(), "waitpid");
+    }
+    guard_->reaped = true;
+  }
+  close_exit_fd();
   exit_status_ = WIFSIGNALED(status) ? -WTERMSIG(status) : WEXITSTATUS(status);
   return *exit_status_;
 }
 
-void ChildProcess::close_output() {
-  if (output_fd_ < 0) return;
-  // No retry on EINTR: Linux has released the descriptor either way.
-  ::close(output_fd_);
-  output_fd_ = -1;
-}
+void ChildProcess::close_output() { close_fd(output_fd_); }
+
+void ChildProcess::close_exit_fd() { close_fd(exit_fd_); }
 
 }  // namespace brelquin

@@ -1,5 +1,8 @@
 // Starting yt-dlp as a child process without a shell and reading its merged
-// standard output and error from one pipe.
+// standard output and error from one pipe. Each child leads a process group
+// of its own, so that it can be stopped together with what it starts
+// (ffmpeg), from any thread, without ever signalling a process that only
+// reuses its pid.
 #pragma once
 
 #include "process/child_env.h"
@@ -7,6 +10,7 @@
 #include <sys/types.h>
 
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -21,11 +25,37 @@ struct SpawnError : std::runtime_error {
   int error_number;
 };
 
+struct ReapGuard;
+
+// Signals one child's process group from any thread, but only until the
+// child is reaped: from then on its pid, and so its group's id, may belong
+// to an unrelated process. Copies share the child.
+class ChildGroup {
+ public:
+  // A group of no child: signal() does nothing.
+  ChildGroup() = default;
+  bool has_child() const { return guard_ != nullptr; }
+
+  // Sends `signal_number` to every process of the child's group, unless the
+  // child has been reaped. True when the child itself still ran at that
+  // moment (it had not ended); false when it had ended or been reaped, or
+  // for no child.
+  bool signal(int signal_number) const;
+
+ private:
+  friend class ChildProcess;
+  explicit ChildGroup(std::shared_ptr<ReapGuard> guard) : guard_(std::move(guard)) {}
+  std::shared_ptr<ReapGuard> guard_;
+};
+
 // One running child whose stdout and stderr arrive merged in one pipe.
 class ChildProcess {
  public:
   // Starts `program` with argv {program, args...} and exactly the environment
-  // `env`; no shell. stdin and the working directory are inherited. A program
+  // `env`; no shell. stdin and the working directory are inherited. The
+  // child leads a new process group, and starts with SIGPIPE, SIGXFSZ,
+  // SIGINT and SIGTERM at their defaults (even where we ignore them, or
+  // were started with them ignored) and no signal blocked. A program
   // without "/" is looked up in env's PATH (not ours); an empty entry means
   // the current folder. Throws SpawnError on any failure (ENOENT when nothing
   // was found, EACCES when only non-executable matches were).
@@ -49,19 +79,28 @@ class ChildProcess {
   // Closes the pipe (a child still writing then gets SIGPIPE) and waits for
   // the child: its exit code, or minus the signal number that ended it.
   // A second call returns the same value. Throws std::system_error if
-  // waitpid fails, std::logic_error on a moved-from object.
+  // waiting fails, std::logic_error on a moved-from object.
   int wait();
 
   pid_t pid() const { return pid_; }
   // The read end of the output pipe, or -1 once closed.
   int output_fd() const { return output_fd_; }
+  // A descriptor that polls readable once the child has ended (a pidfd),
+  // for waiting with a time-out; -1 where the kernel offers none, or once
+  // reaped.
+  int exit_fd() const { return exit_fd_; }
+  // The child's process group, for signalling it from another thread.
+  ChildGroup group() const { return ChildGroup(guard_); }
 
  private:
-  ChildProcess(pid_t pid, int output_fd) : pid_(pid), output_fd_(output_fd) {}
+  ChildProcess(pid_t pid, int output_fd);
   void close_output();
+  void close_exit_fd();
 
   pid_t pid_ = -1;
   int output_fd_ = -1;
+  int exit_fd_ = -1;
+  std::shared_ptr<ReapGuard> guard_;  // shared with every ChildGroup of this child
   std::optional<int> exit_status_;
 };
 

@@ -4,7 +4,8 @@
 
 namespace brelquin {
 
-LineReader::LineReader(std::string encoding) : decoder_(std::move(encoding)) {}
+LineReader::LineReader(std::string encoding, std::size_t max_line_bytes)
+    : decoder_(std::move(encoding)), splitter_(max_line_bytes) {}
 
 bool LineReader::feed(std::string_view bytes, std::vector<std::string>& lines) {
   if (failed_) return false;

@@ -14,7 +14,12 @@ std::size_t find_byte(std::string_view text, std::size_t from, char c) {
   return hit ? static_cast<const char*>(hit) - text.data() : text.size();
 }
 
+bool is_continuation_byte(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+
 }  // namespace
+
+LineSplitter::LineSplitter(std::size_t max_line_bytes)
+    : max_line_bytes_(std::max<std::size_t>(max_line_bytes, 4)) {}
 
 void LineSplitter::feed(std::string_view text, std::vector<std::string>& lines) {
   if (text.empty()) return;
@@ -33,10 +38,10 @@ void LineSplitter::feed(std::string_view text, std::vector<std::string>& lines) 
     if (end == text.size()) break;
 
     const std::string_view piece = text.substr(pos, end - pos);
-    if (partial_.empty()) {
+    if (partial_.empty() && piece.size() <= max_line_bytes_) {
       lines.emplace_back(piece);
     } else {
-      partial_.append(piece);
+      extend_partial(piece, lines);
       lines.push_back(std::move(partial_));
       partial_.clear();
     }
@@ -46,7 +51,32 @@ void LineSplitter::feed(std::string_view text, std::vector<std::string>& lines) 
       else if (text[pos] == '\n') ++pos;
     }
   }
-  partial_.append(text.substr(pos));
+  extend_partial(text.substr(pos), lines);
+}
+
+void LineSplitter::extend_partial(std::string_view text, std::vector<std::string>& lines) {
+  while (partial_.size() + text.size() > max_line_bytes_) {
+    // The line so far is partial_ followed by text; cut it before the lead
+    // byte nearest the bound, looking back at most three bytes.
+    const auto byte_at = [&](std::size_t i) {
+      return i < partial_.size() ? partial_[i] : text[i - partial_.size()];
+    };
+    std::size_t cut = max_line_bytes_;
+    while (cut > max_line_bytes_ - 3 && is_continuation_byte(byte_at(cut))) --cut;
+    if (is_continuation_byte(byte_at(cut))) cut = max_line_bytes_;
+
+    if (cut <= partial_.size()) {
+      lines.push_back(partial_.substr(0, cut));
+      partial_.erase(0, cut);
+    } else {
+      const std::size_t taken = cut - partial_.size();
+      partial_.append(text.substr(0, taken));
+      lines.push_back(std::move(partial_));
+      partial_.clear();
+      text.remove_prefix(taken);
+    }
+  }
+  partial_.append(text);
 }
 
 void LineSplitter::finish(std::vector<std::string>& lines) {

@@ -42,7 +42,7 @@ void RIRIV_IDO::download_selected() {
   tk_.call({widget::log_box, "delete", "1.0", "end"});
   _start_spinner("Downloading\u2026");
   update_footer();
-  start_job([report = job_report(), tool = tool(), url, fmt, out_dir, out_tpl]() mutable {
+  start_job([tool = tool(), url, fmt, out_dir, out_tpl](WindowJobReport& report) {
     _run_download(report, tool, url, fmt, out_dir, out_tpl);
   }, download_job(url, fmt, out_dir, out_tpl).verdict);
 }
@@ -50,7 +50,7 @@ void RIRIV_IDO::download_selected() {
 void RIRIV_IDO::_run_download(WindowJobReport& report, const Tool& tool, const std::string& url,
                               const std::string& fmt, const std::string& out_dir,
                               const std::string& out_tpl) {
-  run_tool_job(tool, download_job(url, fmt, out_dir, out_tpl), report);
+  run_tool_job(tool, download_job(url, fmt, out_dir, out_tpl), report, report.stop());
 }
 
 }  // namespace brelquin

@@ -9,12 +9,8 @@ using tk::Obj;
 
 void RIRIV_IDO::accept_drops() {
   // Without the extension installed the window works as ever, without drops.
-  if (!load_drag_and_drop(tk_)) return;
-  const std::string on_drop = command([this](const tk::Words& args) {
-    take_dropped_text(dropped_text(args.at(0), args.at(1)));
-    tk_.set_result(Obj("copy"));
-  });
-  accept_text_drops(tk_, ".", on_drop);
+  drops_ = DropTarget::accept_text_drops(tk_, ".",
+                                         [this](const Obj& text) { take_dropped_text(text); });
 }
 
 void RIRIV_IDO::take_dropped_text(const Obj& text) {

@@ -30,7 +30,10 @@ void RIRIV_IDO::reset_all() {
   _fmt_rows.clear();
   tk_.call({widget::log_box, "delete", "1.0", "end"});
   _stop_spinner("");
-  clear_taskbar_progress();
+  // Running jobs go on (and Stop stays for them); their progress so far
+  // goes, as from the taskbar button.
+  jobs_.forget_progress();
+  refresh_progress(true);
   update_footer();
 }
 

@@ -29,14 +29,13 @@ void RIRIV_IDO::get_formats() {
   tk_.call({widget::log_box, "delete", "1.0", "end"});
   _log_append_line(format_listing_command_line(constants_.YT_DLP, url));
   _start_spinner("Fetching formats\u2026");
-  start_job([report = job_report(), tool = tool(),
-             url]() mutable { _run_get_formats(report, tool, url); },
+  start_job([tool = tool(), url](WindowJobReport& report) { _run_get_formats(report, tool, url); },
             format_listing_job(url).verdict);
 }
 
 void RIRIV_IDO::_run_get_formats(WindowJobReport& report, const Tool& tool,
                                  const std::string& url) {
-  run_tool_job(tool, format_listing_job(url), report);
+  run_tool_job(tool, format_listing_job(url), report, report.stop());
 }
 
 }  // namespace brelquin

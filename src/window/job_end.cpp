@@ -1,18 +1,23 @@
 // A job's end, as the user meets it: the verdict in the status line, the
 // taskbar button following the jobs still running, and a desktop notice and
-// an urgent taskbar button when the user looks elsewhere.
+// an urgent taskbar button when the user looks elsewhere. The notice leads
+// back: a click on it brings the window to the front, and a download's
+// offers to show its file in the file manager.
 #include "desktop/desktop_notifier.h"
 #include "window/ririv_ido.h"
 
 namespace brelquin {
 
-void RIRIV_IDO::_finish_job(int rc, const VerdictRule& rule) {
+void RIRIV_IDO::_finish_job(RunningJobs::Id job, int rc, const VerdictRule& rule) {
   const Verdict verdict = rule(rc, _fmt_rows.size());
   // Counted first: a status line the toolkit refuses must not leave the
-  // taskbar button pulsing for a job that is over.
-  job_ended();
+  // taskbar button pulsing, or Stop showing, for a job that is over.
+  jobs_.ended(job);
+  refresh_progress(true);
+  if (jobs_.empty()) remove_job_controls();
   _show_verdict(verdict);
-  notify_if_unseen(verdict);
+  // The user who stopped it knows.
+  if (!verdict.stopped) notify_if_unseen(verdict);
 }
 
 bool RIRIV_IDO::unseen() const {
@@ -26,7 +31,10 @@ void RIRIV_IDO::notify_if_unseen(const Verdict& verdict) {
   // what it failed on.
   std::string body = tk_.call({widget::status_lbl, "cget", "-text"}).str();
   if (!verdict.success && !verdict.address.empty()) body += "\n" + verdict.address;
-  send_desktop_notice(DesktopNotice{"Brelquin", std::move(body), THEME_ICON_NAME, !verdict.success});
+  // A download names its file too; the verdict already names the folder.
+  if (!verdict.file.empty()) body += "\n" + verdict.file.substr(verdict.file.rfind('/') + 1);
+  send_desktop_notice(DesktopNotice{"Brelquin", std::move(body), THEME_ICON_NAME, !verdict.success,
+                                    verdict.file, bring_to_front_from_elsewhere()});
 }
 
 }  // namespace brelquin

@@ -9,19 +9,24 @@ namespace brelquin {
 
 void RIRIV_IDO::_run_in_thread(std::function<void()> func) { run_detached(std::move(func)); }
 
-void RIRIV_IDO::start_job(std::function<void()> func, const VerdictRule& rule) {
-  job_started();
+void RIRIV_IDO::start_job(std::function<void(WindowJobReport&)> run, const VerdictRule& rule) {
+  const RunningJobs::Started job = jobs_.start();
   try {
-    _run_in_thread(std::move(func));
+    _run_in_thread([report = WindowJobReport(pump_->channel(), *this, job),
+                    run = std::move(run)]() mutable { run(report); });
   } catch (const std::system_error& error) {
     // The user's process limit reached: the job ends as one whose child
     // could not start, and the spinner with it.
     _log_append_line("Error: cannot start a thread for the job: [Errno " +
                      std::to_string(error.code().value()) + "] " + error.code().message());
-    _finish_job(-1, rule);
+    _finish_job(job.id, -1, rule);
+    return;
   }
+  // The job's reports reach this thread only once this command has
+  // returned, so Stop is there before anything of the job shows; and
+  // should the toolkit refuse it, the job runs to its verdict all the same.
+  show_job_controls();
+  refresh_progress(true);
 }
-
-WindowJobReport RIRIV_IDO::job_report() { return WindowJobReport(pump_->channel(), *this); }
 
 }  // namespace brelquin

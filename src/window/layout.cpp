@@ -163,10 +163,18 @@ void RIRIV_IDO::build_output_pane() {
   add_text_context_menu(tk_, widget::log_box);
 }
 
+tk::Words RIRIV_IDO::status_line_packing() {
+  return {"-side", "top", "-fill", "x", "-padx", Obj::number(STATUS_PADX), "-pady",
+          pair(STATUS_PAD_ABOVE, STATUS_PAD_BELOW)};
+}
+
 void RIRIV_IDO::build_status_and_footer() {
   tk_.call({"label", widget::status_lbl, "-text", "", "-font", font(11, true), "-fg",
             COLOR_INFO, "-anchor", "w", "-justify", "left"});
-  tk_.call({"pack", widget::status_lbl, "-fill", "x", "-padx", "8", "-pady", pair(2, 6)});
+  tk::Words pack{"pack", widget::status_lbl};
+  const tk::Words packing = status_line_packing();
+  pack.insert(pack.end(), packing.begin(), packing.end());
+  tk_.call(pack);
   _spinner_running = false;
   _spinner_idx = 0;
   _spinner_base.clear();

@@ -101,7 +101,6 @@ void RIRIV_IDO::_apply_batch(const PreparedBatch& prepared) {
     }
   }
   if (pane_changed) tk_.call({widget::log_box, "see", "end"});
-  if (const std::optional<int> percent = prepared.batch().progress()) job_progressed(*percent);
 }
 
 }  // namespace brelquin

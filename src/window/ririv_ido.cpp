@@ -4,6 +4,7 @@
 #include "window/ririv_ido.h"
 
 #include "input/context_menus.h"
+#include "input/drop_target.h"
 #include "window/window_fit.h"
 #include "x11/toplevel_hints.h"
 
@@ -42,6 +43,8 @@ RIRIV_IDO::RIRIV_IDO(tk::Interp root_interp, AppConstants constants)
 RIRIV_IDO::~RIRIV_IDO() {
   cancel_spin_timer();
   if (drop_setup_timer_) Tcl_DeleteTimerHandler(drop_setup_timer_);
+  if (progress_timer_) Tcl_DeleteTimerHandler(progress_timer_);
+  drops_.reset();
   fit_.reset();
   for (const std::string& name : commands_) tk_.delete_command(name);
   hints_.reset();

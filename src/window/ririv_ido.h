@@ -16,6 +16,7 @@
 #pragma once
 
 #include "jobs/format_row.h"
+#include "jobs/running_jobs.h"
 #include "jobs/tool_job.h"
 #include "tk/interp.h"
 #include "tk/ui_channel.h"
@@ -24,6 +25,7 @@
 #include "window/status_colors.h"
 #include "window/widget_paths.h"
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -33,6 +35,7 @@
 
 namespace brelquin {
 
+class DropTarget;
 class WindowFit;
 class WindowJobReport;
 namespace x11 {
@@ -55,6 +58,8 @@ class RIRIV_IDO {
   void reset_all();
   void update_ytdlp();
   void update_footer();
+  // The Stop button's: every running job is asked to stop.
+  void stop_jobs();
 
   // The yt-dlp format selector for a chosen format ID under the current
   // Force English Audio choice.
@@ -72,12 +77,20 @@ class RIRIV_IDO {
   void _log_append_line(std::string_view txt = "");
   // A job's batch: its pane lines and format rows, in order, then one scroll.
   void _apply_batch(const PreparedBatch& batch);
-  // A job's end: the verdict `rule` gives for exit status `rc` and the rows
-  // listed now is shown, the taskbar button's progress follows the jobs
-  // still running, and the user hears of it when looking elsewhere.
-  void _finish_job(int rc, const VerdictRule& rule);
-  // The verdict in the status line, in green or red; the spinner stops.
+  // Job `job` reported `percent`: the progress shown follows, at most every
+  // PROGRESS_INTERVAL.
+  void _job_progressed(RunningJobs::Id job, int percent);
+  // Job `job`'s end: the verdict `rule` gives for exit status `rc` and the
+  // rows listed now is shown, the progress follows the jobs still running
+  // (the Stop button and the bar go with the last), and the user hears of
+  // it when looking elsewhere, unless the user stopped it.
+  void _finish_job(RunningJobs::Id job, int rc, const VerdictRule& rule);
+  // The verdict in the status line, in green or red (a stopped job's in the
+  // neutral colour); the spinner stops.
   void _show_verdict(const Verdict& verdict);
+
+  // The least time between two changes of the progress shown.
+  static constexpr std::chrono::milliseconds PROGRESS_INTERVAL{100};
 
   // Starts `func` on a new detached thread; throws std::system_error when
   // no thread can be started.
@@ -123,13 +136,30 @@ class RIRIV_IDO {
   // The verdict as a desktop notice, and the taskbar button asking for
   // attention, when the user looks elsewhere.
   void notify_if_unseen(const Verdict& verdict);
-  // The taskbar button: its hints, then a job's progress as it goes.
+  // The window de-iconified, raised and activated through the window
+  // manager: what a click on its notice asks for.
+  void bring_to_front();
+  // The same for another thread (the notifier's): handed to the UI thread,
+  // and nothing once the window is gone.
+  std::function<void()> bring_to_front_from_elsewhere();
+  // The taskbar button: its hints, and a request for attention.
   void watch_taskbar_button();
-  void job_started();
-  void job_progressed(int percent);
-  void job_ended();
-  void clear_taskbar_progress();
   void ask_for_attention();
+  // The Stop button and the progress bar in the status line's row, while
+  // jobs run (job_controls.cpp).
+  void show_job_controls();
+  void remove_job_controls();
+  bool job_controls_shown() const;
+  // The progress the running jobs call for, on the bar and the taskbar
+  // button alike: at once, or (`at_once` false) no sooner than
+  // PROGRESS_INTERVAL after the last change, by a timer.
+  void refresh_progress(bool at_once);
+  void show_progress(RunningJobs::Progress progress);
+  static void on_progress_timer(ClientData data);
+  void show_due_progress();
+  // How the status line is packed in the window at rest.
+  static constexpr long STATUS_PADX = 8, STATUS_PAD_ABOVE = 2, STATUS_PAD_BELOW = 6;
+  static tk::Words status_line_packing();
   std::string variable_value(const char* name) const;
   void warn_invalid_url() const;
   void _append_pane_group(const OutputBatch::Group& group, const std::string& tcl_text);
@@ -141,12 +171,11 @@ class RIRIV_IDO {
   // failure is reported like that of any failing callback.
   void run_reported(void (RIRIV_IDO::*step)());
 
-  // Starts the job `func`, whose verdict follows `rule`, on its own thread.
-  // When no thread can be started (the user's process limit reached), the
-  // pane shows an "Error: " line and the status line the failure verdict.
-  void start_job(std::function<void()> func, const VerdictRule& rule);
-  // What a job needs of the window: a report into it and yt-dlp.
-  WindowJobReport job_report();
+  // Starts the job `run`, whose verdict follows `rule`, on its own thread,
+  // with a report into the window (and the job's stop) as it runs. When no
+  // thread can be started (the user's process limit reached), the pane
+  // shows an "Error: " line and the status line the failure verdict.
+  void start_job(std::function<void(WindowJobReport&)> run, const VerdictRule& rule);
   Tool tool() const { return Tool{constants_.YT_DLP, constants_.OUTPUT_ENCODING}; }
   // The three jobs; each runs on its own job thread.
   static void _run_get_formats(WindowJobReport& report, const Tool& tool, const std::string& url);
@@ -171,7 +200,15 @@ class RIRIV_IDO {
 
   std::unique_ptr<WindowFit> fit_;             // the window fitted to its screen
   std::unique_ptr<x11::ToplevelHints> hints_;  // what the taskbar button shows
-  int running_jobs_ = 0;  // started and without a verdict yet
+  std::unique_ptr<DropTarget> drops_;          // none without the extension
+
+  // The jobs started and without a verdict yet. Only the Stop button needs
+  // them; no job is otherwise kept.
+  RunningJobs jobs_;
+  std::string stop_command_;             // the Stop button's command, made once
+  RunningJobs::Progress shown_progress_;  // on the bar and the taskbar button
+  std::chrono::steady_clock::time_point progress_shown_at_{};  // its last change
+  Tcl_TimerToken progress_timer_ = nullptr;  // a change due, held back
 };
 
 }  // namespace brelquin

@@ -43,7 +43,10 @@ void RIRIV_IDO::_stop_spinner(std::string_view final_text, std::string_view colo
 }
 
 void RIRIV_IDO::_show_verdict(const Verdict& verdict) {
-  _stop_spinner(verdict.text, verdict.success ? COLOR_OK : COLOR_ERROR);
+  const std::string_view color = verdict.stopped ? COLOR_INFO
+                                 : verdict.success ? COLOR_OK
+                                                   : COLOR_ERROR;
+  _stop_spinner(verdict.text, color);
 }
 
 }  // namespace brelquin

@@ -8,12 +8,12 @@ namespace brelquin {
 void RIRIV_IDO::update_ytdlp() {
   tk_.call({widget::log_box, "delete", "1.0", "end"});
   _start_spinner("Updating yt-dlp\u2026");
-  start_job([report = job_report(), tool = tool()]() mutable { _run_update_ytdlp(report, tool); },
+  start_job([tool = tool()](WindowJobReport& report) { _run_update_ytdlp(report, tool); },
             update_job().verdict);
 }
 
 void RIRIV_IDO::_run_update_ytdlp(WindowJobReport& report, const Tool& tool) {
-  run_tool_job(tool, update_job(), report);
+  run_tool_job(tool, update_job(), report, report.stop());
 }
 
 }  // namespace brelquin

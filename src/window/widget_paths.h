@@ -45,6 +45,14 @@ inline constexpr const char* log_yscroll = ".output.yscroll";
 inline constexpr const char* log_xscroll = ".output.xscroll";
 inline constexpr const char* log_box = ".output.log_box";
 inline constexpr const char* status_lbl = ".status_lbl";
+// While a job runs, the status line shares its row with a Stop button and a
+// download's progress (a bar and its percentage as text): a frame made with
+// the first job and destroyed with the last verdict, so the window at rest
+// is as ever. The status line is packed into it meanwhile.
+inline constexpr const char* status_row = ".status_row";
+inline constexpr const char* btn_stop = ".status_row.btn_stop";
+inline constexpr const char* progress_bar = ".status_row.progress_bar";
+inline constexpr const char* progress_lbl = ".status_row.progress_lbl";
 inline constexpr const char* footer = ".footer";
 inline constexpr const char* footer_lbl = ".footer.footer_lbl";
 inline constexpr const char* footer_version = ".footer.footer_version";
@@ -55,6 +63,8 @@ namespace tk_var {
 inline constexpr const char* site_mode = "::brelquin::site_mode";          // "youtube" or "other"
 inline constexpr const char* save_dir = "::brelquin::save_dir";            // "desktop" or "videos"
 inline constexpr const char* force_english = "::brelquin::force_english";  // a boolean
+// The progress bar's value, 0 to 100; set only while the bar exists.
+inline constexpr const char* job_progress = "::brelquin::job_progress";
 }  // namespace tk_var
 
 }  // namespace brelquin

@@ -7,23 +7,18 @@
 namespace brelquin::x11 {
 
 XErrorTrap::XErrorTrap(Display* display)
-    : display_(display),
-      handler_(Tk_CreateErrorHandler(display, -1, -1, -1, &XErrorTrap::on_error, this)) {}
+    : handler_(Tk_CreateErrorHandler(display, -1, -1, -1, nullptr, nullptr)) {}
 
-XErrorTrap::~XErrorTrap() {
-  // Tk keeps the handler until the server has answered every request made
-  // before this point, so late errors of ours are still caught.
-  Tk_DeleteErrorHandler(static_cast<Tk_ErrorHandler>(handler_));
+XErrorTrap::~XErrorTrap() { Tk_DeleteErrorHandler(static_cast<Tk_ErrorHandler>(handler_)); }
+
+ForeignWindowErrors::ForeignWindowErrors(Display* display,
+                                         std::initializer_list<int> request_codes) {
+  for (const int request : request_codes)
+    handlers_.push_back(Tk_CreateErrorHandler(display, BadWindow, request, -1, nullptr, nullptr));
 }
 
-bool XErrorTrap::failed() {
-  XSync(display_, False);
-  return errors_ > 0;
-}
-
-int XErrorTrap::on_error(void* data, XErrorEvent*) {
-  ++static_cast<XErrorTrap*>(data)->errors_;
-  return 0;
+ForeignWindowErrors::~ForeignWindowErrors() {
+  for (void* handler : handlers_) Tk_DeleteErrorHandler(static_cast<Tk_ErrorHandler>(handler));
 }
 
 Atom intern_atom(Display* display, const char* name, bool only_if_exists) {
@@ -139,19 +134,34 @@ void destroy_window(Display* display, Window window) {
   XFlush(display);
 }
 
+namespace {
+
+void send_message(Display* display, Window to, long event_mask, Window window, Atom message_type,
+                  const std::array<long, 5>& data) {
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = window;
+  event.xclient.message_type = message_type;
+  event.xclient.format = 32;
+  for (std::size_t i = 0; i < data.size(); ++i) event.xclient.data.l[i] = data[i];
+  XErrorTrap trap(display);
+  XSendEvent(display, to, False, event_mask, &event);
+  XFlush(display);
+}
+
+}  // namespace
+
+void send_client_message(Display* display, Window to, Window window, Atom message_type,
+                         const std::array<long, 5>& data) {
+  send_message(display, to, NoEventMask, window, message_type, data);
+}
+
 void send_to_window_manager(Display* display, Window root, Window window,
                             const char* message_type, const std::array<long, 5>& data) {
   const Atom type = intern_atom(display, message_type);
   if (type == None) return;
-  XEvent event{};
-  event.xclient.type = ClientMessage;
-  event.xclient.window = window;
-  event.xclient.message_type = type;
-  event.xclient.format = 32;
-  for (std::size_t i = 0; i < data.size(); ++i) event.xclient.data.l[i] = data[i];
-  XErrorTrap trap(display);
-  XSendEvent(display, root, False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
-  XFlush(display);
+  send_message(display, root, SubstructureRedirectMask | SubstructureNotifyMask, window, type,
+               data);
 }
 
 }  // namespace brelquin::x11

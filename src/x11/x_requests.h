@@ -8,14 +8,18 @@
 #include <X11/Xlib.h>
 
 #include <array>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
 namespace brelquin::x11 {
 
-// Catches every X error caused by requests made while it lives. failed()
-// tells whether one came back; it waits for the server's answers first (a
-// round trip), so call it only where the answer matters.
+// Catches every X error caused by requests made while it lives, as Tk's
+// own code does (tkUnixSend.c): a Tk error handler with no procedure, so
+// nothing of ours is handed to Tk. Tk keeps the handler after deletion until
+// the server has answered every request made before, so the errors of
+// one-way requests that arrive late are caught too. Nobody learns of an
+// error: a request with a reply tells of its failure by its result.
 class XErrorTrap {
  public:
   explicit XErrorTrap(Display* display);
@@ -23,14 +27,25 @@ class XErrorTrap {
   XErrorTrap(const XErrorTrap&) = delete;
   XErrorTrap& operator=(const XErrorTrap&) = delete;
 
-  bool failed();
+ private:
+  void* handler_;  // Tk_ErrorHandler
+};
+
+// For as long as it lives, BadWindow errors of the requests `request_codes`
+// (X_SendEvent, X_GetProperty, ...) end nothing, whoever made the request:
+// for code of others on Tk's connection (the drag-and-drop extension) that
+// sends to and reads from other programs' windows, which may be gone by the
+// time the server sees the request. Tk itself already lets BadWindow about
+// its own windows pass, so these handlers take only the foreign ones.
+class ForeignWindowErrors {
+ public:
+  ForeignWindowErrors(Display* display, std::initializer_list<int> request_codes);
+  ~ForeignWindowErrors();
+  ForeignWindowErrors(const ForeignWindowErrors&) = delete;
+  ForeignWindowErrors& operator=(const ForeignWindowErrors&) = delete;
 
  private:
-  static int on_error(void* data, XErrorEvent* event);
-
-  Display* display_;
-  void* handler_;  // Tk_ErrorHandler
-  int errors_ = 0;
+  std::vector<void*> handlers_;  // Tk_ErrorHandler each
 };
 
 // The atom named `name`, made when `only_if_exists` is false; None when it
@@ -75,6 +90,12 @@ void set_urgency_hint(Display* display, Window window, bool urgent);
 // of `event_mask`; destroy_window() ends it (None is ignored).
 Window create_unmapped_window(Display* display, Window root, long event_mask);
 void destroy_window(Display* display, Window window);
+
+// Sends a client message of `message_type` about `window` carrying `data`
+// (format 32) to `to`, selecting no event mask: how a program speaks to
+// another one's window (XDND's messages). Errors are caught and dropped.
+void send_client_message(Display* display, Window to, Window window, Atom message_type,
+                         const std::array<long, 5>& data);
 
 // Sends an EWMH request about `window` to the window manager: a client
 // message of `message_type` carrying `data`, to the root window.

@@ -3,11 +3,15 @@
 // on the window, which the toolkit's extension (tkdnd) serves. On an X
 // server of the test's own, so no other test's window lies on top.
 #include "support/fake_tool_fixture.h"
+#include "support/process_census.h"
 #include "support/run_program.h"
+
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <iostream>
 #include <thread>
 
 namespace brelquin {
@@ -24,8 +28,8 @@ class DropTest : public FakeToolTest {
     FakeToolTest::SetUp();
     open_window();
     // Drops are set up a moment after start.
-    ASSERT_TRUE(pump_until([&] { return !call({"bind", widget::log_box, "<<Drop>>"}).empty(); },
-                           5s));
+    ASSERT_TRUE(pump_until(
+        [&] { return !call({"bind", widget::log_box, "<<DropTargetTypes>>"}).empty(); }, 5s));
   }
 
   // Drops `data` as `type` in the middle of `widget`, serving the window's
@@ -74,6 +78,14 @@ TEST_F(DropTest, ADroppedLinkOrTextReplacesTheAddressAndNothingElseHappens) {
        hostile, hostile},
       {"plain text onto the address itself", widget::url_entry, "text/plain",
        "see https://example.com/watch?v=y now", "see https://example.com/watch?v=y now"},
+      // A link list is split into lines first: a comment line is dropped
+      // whole, whatever it holds.
+      {"a link list with comment lines", widget::log_box, "text/uri-list",
+       "# comment [exit 9]\r\nhttps://a.example/1\r\n#another one\r\nhttps://b.example/2",
+       "https://a.example/1 https://b.example/2"},
+      // Local files as their paths, escapes undone as UTF-8.
+      {"a local file", widget::log_box, "text/uri-list",
+       "file:///home/me/caf%C3%A9%20%5Bx%5D.mp4\r\n", "/home/me/caf\xC3\xA9 [x].mp4"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -87,6 +99,8 @@ TEST_F(DropTest, ADroppedLinkOrTextReplacesTheAddressAndNothingElseHappens) {
     EXPECT_EQ(fake->last_args(), std::nullopt);
     EXPECT_EQ(status_text(), "");
   }
+  std::cout << "[ memory ] peak memory (VmHWM) of the test process: "
+            << peak_memory_kib(::getpid()) / 1024.0 << " MiB" << std::endl;
 }
 
 // GTK and Qt send a large text in pieces (ICCCM INCR): all of it arrives,
@@ -110,6 +124,16 @@ TEST_F(DropTest, ALargeDropInPiecesArrivesWholeAndTheNextDropShowsItsOwn) {
   EXPECT_TRUE(after == "https://example.com/watch?v=next") << after.substr(0, 80);
 }
 
+// The data is asked for as of the drop's own time: with CurrentTime some
+// sources (KDE's Dolphin) serve the previous drag's data.
+TEST_F(DropTest, TheDataIsAskedForAsOfTheDropsTime) {
+  const ProgramResult source = drop(widget::log_box, "text/uri-list",
+                                    "https://example.com/watch?v=t\r\n", {"--drop-time", "123456"});
+  EXPECT_EQ(source.status, 0) << source.output;
+  EXPECT_NE(source.output.find("asked as of 123456\n"), std::string::npos) << source.output;
+  EXPECT_EQ(address(), "https://example.com/watch?v=t");
+}
+
 // A source that never hands its data over is given up (after the toolkit's
 // five seconds) with one plain line on standard error; the address stays
 // and later drops work.
@@ -131,6 +155,35 @@ TEST_F(DropTest, ASourceThatStopsAnsweringIsGivenUpWithOneLine) {
 
 // Debian's tkdnd is a recommendation, not a dependency: without it the
 // window starts, says nothing, takes no drops and lists formats as ever.
+class IconifiedAtStartTest : public FakeToolTest {
+ protected:
+  std::optional<Screen> own_display() const override { return Screen{1280, 1024}; }
+};
+
+TEST_F(IconifiedAtStartTest, AWindowIconifiedBeforeDropsAreSetUpStaysIconified) {
+  open_window();
+  // Mapped, but the moment for setting up drops has not come yet: timers
+  // wait for the next turn of the event loop.
+  eval("update idletasks");
+  // With no window manager here, iconifying is unmapping the toplevel.
+  const auto xdotool = [](const char* action) {
+    return run_program("xdotool", {"search", "--sync", "--class", "Tovaskel", action, "--sync"});
+  };
+  const ProgramResult unmap = xdotool("windowunmap");
+  ASSERT_EQ(unmap.status, 0) << unmap.output;
+  ASSERT_TRUE(pump_until([&] { return call({"wm", "state", "."}) == "iconic"; }, 5s));
+  ASSERT_TRUE(pump_until([&] { return !eval("package provide tkdnd").empty(); }, 5s));
+  // Long enough for a map the drops' set-up would ask for to be seen.
+  pump_for(300ms);
+  EXPECT_EQ(call({"wm", "state", "."}), "iconic");
+  EXPECT_EQ(call({"winfo", "ismapped", "."}), "0");
+  // Back on screen, the window takes drops.
+  const ProgramResult map = xdotool("windowmap");
+  ASSERT_EQ(map.status, 0) << map.output;
+  EXPECT_TRUE(pump_until(
+      [&] { return !call({"bind", widget::log_box, "<<DropTargetTypes>>"}).empty(); }, 5s));
+}
+
 class WithoutDropsTest : public FakeToolTest {};
 
 TEST_F(WithoutDropsTest, WithoutTheExtensionTheWindowWorksAsBefore) {
@@ -142,7 +195,7 @@ TEST_F(WithoutDropsTest, WithoutTheExtensionTheWindowWorksAsBefore) {
   pump_for(500ms);
   const std::string reported = testing::internal::GetCapturedStderr();
   EXPECT_EQ(reported, "");
-  EXPECT_EQ(call({"bind", widget::log_box, "<<Drop>>"}), "");
+  EXPECT_EQ(call({"bind", widget::log_box, "<<DropTargetTypes>>"}), "");
   load_formats("https://example.com/watch?v=z",
                "[info] Available formats for z:\nID  EXT\n--------\n18  mp4 640x360\n");
   EXPECT_EQ(list_items(), std::vector<std::string>{"18  mp4 640x360"});

@@ -24,6 +24,17 @@ class FaultTest : public TkTest {
     press(button);
     return pump_until([&] { return job_finished(); });
   }
+  // Counts in ::verdicts every text the status line is given in green or
+  // red: each is a verdict.
+  void record_verdicts() {
+    call({"rename", widget::status_lbl, "::counted_status_lbl"});
+    const std::string body =
+        "if {[lindex $args 0] eq {configure} && [lsearch -exact $args -text] >= 0 &&\n"
+        "    [lindex $args [expr {[lsearch -exact $args -fg] + 1}]] in {" +
+        std::string(COLOR_OK) + " " + COLOR_ERROR + "}} { incr ::verdicts }\n"
+        "uplevel 1 [list ::counted_status_lbl {*}$args]";
+    call({"proc", widget::status_lbl, "args", tk::Obj::text(body)});
+  }
 };
 
 // --- yt-dlp goes away after a good run -------------------------------------
@@ -160,6 +171,38 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(UnusableTarget{"HomeUnderARegularFile", "plain_file/home", {"plain_file"}},
                       UnusableTarget{"DesktopIsARegularFile", "home", {"home/Desktop"}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// --- the toolkit refuses the download's first line ---------------------------
+
+// The output pane refuses "Downloading with format: ..." in any form: the
+// job still ends in exactly one verdict (the spinner stops, the taskbar
+// button and Stop go), after an "Error: " line, and starts no child.
+TEST_F(FaultTest, AFirstLineTheToolkitRefusesStillEndsInOneVerdict) {
+  make_window_with_fake("echo ran > \"$(dirname \"$0\")/ran\"\n");
+  call({"rename", widget::log_box, "::accepting_log_box"});
+  call({"proc", widget::log_box, "args",
+        "if {[lindex $args 0] eq {insert} && [string match {Downloading with format*} [lindex $args 2]]} {\n"
+        "  error {the pane refuses this line}\n"
+        "}\n"
+        "uplevel 1 [list ::accepting_log_box {*}$args]"});
+  call({"set", "::verdicts", "0"});
+  record_verdicts();
+  call({tk::Obj::text(widget::url_entry), "insert", "0", "https://example.com/watch?v=abc"});
+  testing::internal::CaptureStderr();
+  ASSERT_TRUE(run(widget::btn_download)) << pane_text();
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  EXPECT_EQ(status_text(), "Download failed \u2014 see output above.");
+  EXPECT_EQ(status_color(), COLOR_ERROR);
+  const Lines lines = pane_lines();
+  ASSERT_EQ(lines.size(), 1u) << pane_text();
+  EXPECT_TRUE(lines[0].starts_with("Error: ")) << lines[0];
+  EXPECT_NE(lines[0].find("the pane refuses this line"), std::string::npos) << lines[0];
+  EXPECT_EQ(call({"winfo", "exists", widget::status_row}), "0") << "Stop stays";
+  EXPECT_FALSE(std::filesystem::exists(home->file("bin/ran"))) << "a child started";
+  EXPECT_EQ(call({"set", "::verdicts"}), "1");
+  call({"rename", widget::log_box, ""});
+  call({"rename", "::accepting_log_box", widget::log_box});
+}
 
 }  // namespace
 }  // namespace brelquin

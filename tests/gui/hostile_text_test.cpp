@@ -102,9 +102,11 @@ void PrintTo(const LongLine& line, std::ostream* out) { *out << line.name; }
 
 class LongLineThroughAJob : public HostileTextTest, public ::testing::WithParamInterface<LongLine> {};
 
-TEST_P(LongLineThroughAJob, ArrivesAsOnePaneLineOfExactLength) {
+TEST_P(LongLineThroughAJob, ArrivesWholeInPiecesOfAtMost64KiB) {
   // A mebibyte and more in one line, cut by every read of the pipe, in
-  // places that split characters whenever the unit has several bytes.
+  // places that split characters whenever the unit has several bytes. It
+  // reaches the pane as lines of at most 64 KiB, each of whole characters,
+  // which put together give every byte in order.
   run_update_with("unit=$(printf '" + printf_octal(GetParam().unit) + "')\n" +
                   "yes \"$unit\" | head -n " + std::to_string(GetParam().repeats) +
                   " | tr -d '\\n'\necho\n");
@@ -112,12 +114,19 @@ TEST_P(LongLineThroughAJob, ArrivesAsOnePaneLineOfExactLength) {
   for (long i = 0; i < GetParam().repeats; ++i) expected += GetParam().unit;
   ASSERT_GE(expected.size(), 1u << 20);
 
-  EXPECT_EQ(call({Obj::text(widget::log_box), "count", "-lines", "1.0", "end-1c"}), "3");
+  const std::size_t unit = std::string(GetParam().unit).size();
+  const std::size_t pieces = (expected.size() + (65536 - 65536 % unit) - 1) / (65536 - 65536 % unit);
   const Lines lines = pane_lines();
-  ASSERT_EQ(lines.size(), 3u);
-  EXPECT_EQ(lines[0].size(), expected.size());
-  EXPECT_TRUE(lines[0] == expected) << "same length, different bytes";
-  EXPECT_EQ(lines[2], "[Exit code: 0]");
+  ASSERT_EQ(lines.size(), pieces + 2);
+  std::string joined;
+  for (std::size_t i = 0; i < pieces; ++i) {
+    EXPECT_LE(lines[i].size(), 65536u) << "piece " << i;
+    EXPECT_EQ(lines[i].size() % unit, 0u) << "piece " << i << " cuts a character";
+    joined += lines[i];
+  }
+  EXPECT_EQ(joined.size(), expected.size());
+  EXPECT_TRUE(joined == expected) << "same length, different bytes";
+  EXPECT_EQ(lines[pieces + 1], "[Exit code: 0]");
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -21,6 +21,7 @@
 #include <sstream>
 #include <string_view>
 #include <system_error>
+#include <thread>
 #include <vector>
 
 extern char** environ;
@@ -69,6 +70,7 @@ class Launched {
     if (rc != 0) throw std::system_error(rc, std::generic_category(), "posix_spawn");
   }
   ~Launched() {
+    if (pid_ <= 0) return;
     ::kill(pid_, SIGKILL);
     while (::waitpid(pid_, nullptr, 0) < 0 && errno == EINTR) {
     }
@@ -77,6 +79,20 @@ class Launched {
   Launched& operator=(const Launched&) = delete;
 
   pid_t pid() const { return pid_; }
+
+  // The wait status once the command has ended by itself, within `timeout`.
+  std::optional<int> end_status(std::chrono::milliseconds timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (std::chrono::steady_clock::now() < deadline) {
+      int status = 0;
+      if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+        pid_ = -1;
+        return status;
+      }
+      std::this_thread::sleep_for(20ms);
+    }
+    return std::nullopt;
+  }
 
  private:
   pid_t pid_ = 0;
@@ -199,6 +215,26 @@ TEST_F(LaunchConditionsTest, AJobWithoutAThreadEndsWithAnErrorLineAndItsFailedVe
   // The desktop notice of that verdict had no thread either: it is lost,
   // and nothing is reported.
   EXPECT_EQ(read_file(log()), "");
+}
+
+// Started with the process limit already reached, Tcl cannot start its
+// notifier thread and panics: one plain line on standard error and status
+// 1, no abort and no core.
+TEST_F(LaunchConditionsTest, StartedAtTheProcessLimitItEndsWithOneLineAndStatusOne) {
+  std::vector<std::string> command{"prlimit", "--nproc=1:1"};
+  command.insert(command.end(), program_with_fake.begin(), program_with_fake.end());
+  launched = std::make_unique<Launched>(as_limited_user(command), home, log());
+  const std::optional<int> status = launched->end_status(60s);
+  ASSERT_TRUE(status) << "still running under the limit: " << read_file(log());
+  EXPECT_TRUE(WIFEXITED(*status)) << "wait status " << *status << ": " << read_file(log());
+  if (WIFEXITED(*status)) {
+    EXPECT_EQ(WEXITSTATUS(*status), 1) << read_file(log());
+  }
+  const std::string output = read_file(log());
+  EXPECT_TRUE(output.starts_with("brelquin: ")) << output;
+  EXPECT_NE(output.find("notifier thread"), std::string::npos) << output;
+  EXPECT_EQ(std::count(output.begin(), output.end(), '\n'), 1) << output;
+  EXPECT_TRUE(output.ends_with("\n")) << output;
 }
 
 }  // namespace

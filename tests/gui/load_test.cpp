@@ -175,6 +175,60 @@ TEST_F(LoadTest, SlowTwentyThousandFormatRowsFillTheListWhileTheWindowStaysRespo
   }
 }
 
+// A job writing one line without end (as `tr '\0' a < /dev/zero` does)
+// reaches the pane in pieces of 64 KiB as it comes: the program holds no
+// more of the line than the pane shows, and the window answers throughout.
+// Once 48 pieces (3 MiB) have arrived, or the program has grown by 512 MiB
+// (as it did when the line was kept whole until its end), the test stops
+// the job with Stop. Prints the peak memory.
+TEST_F(LoadTest, SlowALineWithoutEndComesInPiecesWhileMemoryStaysBounded) {
+  constexpr long PIECES = 48, PIECE = 64 * 1024;
+  constexpr long GROWTH_LIMIT_KIB = 512 * 1024;
+  make_window_with_fake("exec tr '\\0' a < /dev/zero\n");
+  settle();
+  const long before_kib = resident_kib();
+  TimerProbe probe;
+  const auto started = Clock::now();
+  press(widget::btn_update);
+  long grown_kib = 0;
+  ASSERT_TRUE(pump_until_every(
+      [&] {
+        grown_kib = std::max(grown_kib, resident_kib() - before_kib);
+        return pane_line_count() >= PIECES || grown_kib > GROWTH_LIMIT_KIB;
+      },
+      50ms, 120s))
+      << pane_line_count() << " lines after 120 s";
+  const auto took = Clock::now() - started;
+  const long lines_seen = pane_line_count();
+  std::cout << "[ figures  ] a line without end: peak memory " << peak_memory_kib(::getpid()) / 1024
+            << " MiB, " << grown_kib / 1024 << " MiB more than before the job, after " << lines_seen
+            << " pieces in " << std::chrono::duration<double>(took).count() << " s\n";
+  ::testing::Test::RecordProperty("peak_memory_kib", std::to_string(peak_memory_kib(::getpid())));
+  ASSERT_GE(lines_seen, PIECES) << "the program grew by " << grown_kib / 1024
+                                << " MiB without showing the line";
+  press(widget::btn_stop);
+  ASSERT_TRUE(pump_until([&] { return status_text() == "Stopped." && !window->spinner().running; },
+                         10s))
+      << status_text();
+  report_and_check("a line without end", took, probe);
+
+  // Every byte in order: pieces of exactly 64 KiB, then the rest the child
+  // wrote before the stop, then the exit status and the stop.
+  const Lines lines = pane_lines();
+  ASSERT_GE(lines.size(), std::size_t(lines_seen) + 3);
+  const std::size_t pieces = lines.size() - 3;
+  for (std::size_t i = 0; i < pieces; ++i) {
+    ASSERT_EQ(lines[i].find_first_not_of('a'), std::string::npos) << "piece " << i;
+    if (i + 1 < pieces) {
+      ASSERT_EQ(lines[i].size(), std::size_t(PIECE)) << "piece " << i;
+    } else {
+      ASSERT_LE(lines[i].size(), std::size_t(PIECE));
+    }
+  }
+  EXPECT_EQ(Lines(lines.end() - 3, lines.end()),
+            (Lines{"", "[Exit code: -2]", "Stopped by the user."}));
+}
+
 // What the overlapping fakes leave in their notes folder: a ticket each,
 // and the pid of every fake that never ends on its own.
 class FakeNotes {

@@ -1,13 +1,17 @@
 // A desktop notice when a job ends while the window does not have the focus,
 // through a real session bus (a dbus-daemon of the test's own) to a stand-in
-// notification service that records each call. On an X server of the
-// test's own, where the keyboard focus is the test's to give.
+// notification service that records each call, and back: a click on the
+// notice brings the window to the front, and a download's "Show in Folder"
+// reaches a stand-in file manager. On an X server of the test's own, where
+// the keyboard focus is the test's to give.
 #include "support/run_program.h"
 #include "support/scoped_env.h"
 #include "support/session_bus.h"
 #include "support/tk_fixture.h"
 #include "tk/tk_app.h"
+#include "x_window_props.h"
 
+#include <X11/Xlib.h>
 #include <tk.h>
 
 #include <chrono>
@@ -19,16 +23,46 @@ namespace {
 using namespace std::chrono_literals;
 using tk::Obj;
 using Answer = FakeNotificationService::Answer;
+using Lines = std::vector<std::string>;
+
+// A second connection to the test's X server that sees what clients send
+// to the root window for the window manager, as a window manager would.
+class RootWatcher {
+ public:
+  RootWatcher() : display_(XOpenDisplay(nullptr)) {
+    if (!display_) throw std::runtime_error("no X display to watch");
+    XSelectInput(display_, DefaultRootWindow(display_), SubstructureNotifyMask);
+    XSync(display_, False);
+  }
+  ~RootWatcher() { XCloseDisplay(display_); }
+  RootWatcher(const RootWatcher&) = delete;
+  RootWatcher& operator=(const RootWatcher&) = delete;
+
+  // The next client message of `type` seen so far, if any.
+  std::optional<XClientMessageEvent> take(const char* type) {
+    const Atom wanted = XInternAtom(display_, type, False);
+    while (XPending(display_) > 0) {
+      XEvent event;
+      XNextEvent(display_, &event);
+      if (event.type == ClientMessage && event.xclient.message_type == wanted) return event.xclient;
+    }
+    return std::nullopt;
+  }
+
+ private:
+  Display* display_;
+};
 
 class NoticeTest : public TkTest {
  protected:
   std::optional<Screen> own_display() const override { return Screen{1280, 1024}; }
 
-  void start_bus(Answer answer) {
+  void start_bus(FakeNotificationService::Options options) {
     bus_ = std::make_unique<SessionBus>();
     bus_env_ = std::make_unique<ScopedEnvVar>("DBUS_SESSION_BUS_ADDRESS", bus_->address());
-    service_ = std::make_unique<FakeNotificationService>(bus_->address(), answer);
+    service_ = std::make_unique<FakeNotificationService>(bus_->address(), options);
   }
+  void start_bus(Answer answer) { start_bus(FakeNotificationService::Options{answer}); }
   void TearDown() override {
     if (other_app_) Tcl_DeleteInterp(other_app_);
     TkTest::TearDown();
@@ -49,6 +83,28 @@ class NoticeTest : public TkTest {
     other.call({"update"});
     other.call({"focus", "-force", "."});
     ASSERT_TRUE(pump_until([&] { return call({"focus"}).empty(); }, 5s));
+  }
+
+  // With no window manager here, does what one does to iconify a window:
+  // unmaps its toplevel X window.
+  void iconify() {
+    // Drops are set up a moment after start, and registering the toplevel
+    // as a drop target maps it again: iconify only after that (without the
+    // extension there is nothing to wait for).
+    pump_until([&] { return !eval("package provide tkdnd").empty(); }, 3s);
+    focus_the_window();
+    const ProgramResult unmap = run_program(
+        "xdotool", {"search", "--sync", "--onlyvisible", "--class", "Tovaskel", "windowunmap",
+                    "--sync"});
+    ASSERT_EQ(unmap.status, 0) << unmap.output;
+    ASSERT_TRUE(pump_until([&] { return call({"wm", "state", "."}) == "iconic"; }, 5s));
+  }
+
+  // The notice the service shows once a job ended.
+  FakeNotificationService::Call notice_shown() {
+    EXPECT_TRUE(pump_until([&] { return !service_->calls().empty(); }, 10s));
+    const std::vector<FakeNotificationService::Call> calls = service_->calls();
+    return calls.empty() ? FakeNotificationService::Call{} : calls.back();
   }
 
   // Presses "Update yt-dlp" and waits for the verdict.
@@ -101,18 +157,8 @@ TEST_P(UnseenVerdictTest, BecomesOneNotice) {
   start_bus(Answer::at_once);
   make_window_with_fake(c.script);
   eval("update");
-  if (c.iconify) {
-    // With no window manager here, do what one does to iconify a window:
-    // unmap its toplevel X window.
-    focus_the_window();
-    const ProgramResult unmap = run_program(
-        "xdotool", {"search", "--sync", "--onlyvisible", "--class", "Tovaskel", "windowunmap",
-                    "--sync"});
-    ASSERT_EQ(unmap.status, 0) << unmap.output;
-    ASSERT_TRUE(pump_until([&] { return call({"wm", "state", "."}) == "iconic"; }, 5s));
-  } else {
-    focus_another_program();
-  }
+  if (c.iconify) iconify();
+  else focus_another_program();
   run_update();
   EXPECT_TRUE(pump_until([&] { return !service_->calls().empty(); }, 10s));
   pump_for(300ms);
@@ -150,6 +196,64 @@ TEST_F(NoticeTest, AFailureNamesItsAddress) {
   ASSERT_TRUE(pump_until([&] { return !service_->calls().empty(); }, 10s));
   EXPECT_EQ(service_->calls().back().body,
             "Failed to fetch formats \u2014 see output above.\n" + url);
+}
+
+// A download's notice names the file yt-dlp ended with, as it printed it,
+// under the verdict (escaped, for a service that reads markup); where the
+// service lists "actions" it offers "Show in Folder", which hands the file
+// manager the file's URI. The status line keeps its verdict.
+TEST_F(NoticeTest, ADownloadsNoticeNamesItsFileAndShowsItInItsFolder) {
+  start_bus({Answer::at_once, {}, {"body", "body-markup", "actions"}});
+  FakeFileManager file_manager(bus_->address());
+  // Called with -f FORMAT -o TEMPLATE ADDRESS, as the real one is.
+  make_window_with_fake(
+      "dir=${4%/*}\n"
+      "printf '[download] Destination: %s\\n' \"$dir/clip [1] & <b>x.f1.mp4\"\n"
+      "printf '[download] 100%% of 1.00MiB\\n'\n"
+      "printf '[Merger] Merging formats into \"%s\"\\n' \"$dir/clip [1] & <b>x.mp4\"\n");
+  call({widget::url_entry, "insert", "0", "https://example.com/watch?v=1"});
+  eval("update");
+  focus_another_program();
+  press(widget::btn_download);
+  ASSERT_TRUE(pump_until([&] { return job_finished(); }, 10s));
+  const std::string desktop = home->path() + "/Desktop";
+  EXPECT_EQ(status_text(), "Download complete \u2014 saved to: " + desktop);
+  const FakeNotificationService::Call notice = notice_shown();
+  EXPECT_EQ(notice.body, "Download complete \u2014 saved to: " + desktop +
+                             "\nclip [1] &amp; &lt;b&gt;x.mp4");
+  EXPECT_EQ(notice.actions,
+            (Lines{"default", "Show Window", "show-in-folder", "Show in Folder"}));
+
+  service_->invoke_action(notice.id, "show-in-folder");
+  ASSERT_TRUE(pump_until([&] { return !file_manager.calls().empty(); }, 10s));
+  ASSERT_EQ(desktop.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"
+                                      "0123456789-._~/"),
+            std::string::npos)
+      << "the expected URI below takes the folder's name as it is";
+  EXPECT_EQ(file_manager.calls().at(0).uris,
+            Lines{"file://" + desktop + "/clip%20%5B1%5D%20%26%20%3Cb%3Ex.mp4"});
+}
+
+// A click on the notice brings the window back from the taskbar: it is
+// de-iconified, and the window manager is asked to activate it the way a
+// window list asks (_NET_ACTIVE_WINDOW from a pager, source 2). A notice
+// without a file offers the click alone.
+TEST_F(NoticeTest, AClickOnTheNoticeBringsTheWindowToTheFront) {
+  start_bus({Answer::at_once, {}, {"body", "actions"}});
+  make_window_with_fake("exit 0\n");
+  eval("update");
+  iconify();
+  run_update();
+  const FakeNotificationService::Call notice = notice_shown();
+  EXPECT_EQ(notice.actions, (Lines{"default", "Show Window"}));
+  RootWatcher watcher;
+  service_->invoke_action(notice.id, "default");
+  ASSERT_TRUE(pump_until([&] { return call({"wm", "state", "."}) == "normal"; }, 10s));
+  std::optional<XClientMessageEvent> request;
+  ASSERT_TRUE(pump_until([&] { return (request = watcher.take("_NET_ACTIVE_WINDOW")).has_value(); },
+                         10s));
+  EXPECT_EQ(request->window, std::stoul(wrapper_of(call({"winfo", "id", "."})), nullptr, 16));
+  EXPECT_EQ(request->data.l[0], 2);
 }
 
 // A service that never answers holds neither the verdict nor the window.

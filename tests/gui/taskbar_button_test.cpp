@@ -116,21 +116,27 @@ TEST_F(TaskbarButtonTest, ListingPulsesUntilItsVerdict) {
   EXPECT_TRUE(shows(NONE, NONE)) << what_it_shows();
 }
 
-// The job that reported last shows; only when none runs is the button bare.
-TEST_F(TaskbarButtonTest, OverlappingJobsShowTheLatestReport) {
+// A running download's latest percentage shows whatever other jobs start
+// or end beside it; a pulse only while no running job has one; only when
+// none runs is the button bare.
+TEST_F(TaskbarButtonTest, OverlappingJobsKeepTheRunningDownloadsPercentage) {
   open_window();
   press(widget::btn_download);
   step("d1");
   ASSERT_TRUE(shows(percent(42), NONE)) << what_it_shows();
   press(widget::btn_update);
-  EXPECT_TRUE(shows(NONE, ONE)) << "the update started last: " << what_it_shows();
-  step("d2");
-  EXPECT_TRUE(shows(percent(3), NONE)) << "the download reported last: " << what_it_shows();
-  step("d3");
-  ASSERT_TRUE(pump_until([&] { return status_text().starts_with("Download complete"); }));
-  EXPECT_TRUE(shows(NONE, ONE)) << "the update still runs: " << what_it_shows();
+  EXPECT_TRUE(shows(percent(42), NONE)) << "an update started: " << what_it_shows();
   step("u1");
   ASSERT_TRUE(pump_until([&] { return status_text() == UPDATE_OK; }));
+  EXPECT_TRUE(shows(percent(42), NONE)) << "the update ended: " << what_it_shows();
+  press(widget::btn_get);
+  step("d2");
+  EXPECT_TRUE(shows(percent(3), NONE)) << "the download reported: " << what_it_shows();
+  step("d3");
+  ASSERT_TRUE(pump_until([&] { return status_text().starts_with("Download complete"); }));
+  EXPECT_TRUE(shows(NONE, ONE)) << "the listing still runs: " << what_it_shows();
+  step("l1");
+  ASSERT_TRUE(pump_until([&] { return status_text().starts_with("No formats found"); }));
   EXPECT_TRUE(shows(NONE, NONE)) << what_it_shows();
 }
 

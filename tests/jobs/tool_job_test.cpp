@@ -7,55 +7,20 @@
 #include <signal.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "jobs/recording_report.h"
 #include "support/temp_dir.h"
 
 namespace brelquin {
 namespace {
-
-// Records what a job shows, one text per update, in order.
-class RecordingReport : public JobReport {
- public:
-  enum class Then { show, refuse_verdict, close_at_first_batch };
-  explicit RecordingReport(Then then = Then::show) : then_(then) {}
-
-  bool show_line(const std::string& line) override {
-    shown.push_back("line " + line);
-    return true;
-  }
-  bool show_batch(OutputBatch batch) override {
-    if (then_ == Then::close_at_first_batch) return false;
-    for (const OutputBatch::Group& group : batch.groups()) {
-      for (std::size_t i = 0; i < group.texts.size(); ++i) {
-        if (group.kind == OutputBatch::Kind::pane_line) {
-          shown.push_back("pane " + group.texts[i]);
-        } else {
-          shown.push_back("row " + group.ids[i] + " | " + group.texts[i]);
-          ++rows;
-        }
-      }
-    }
-    return true;
-  }
-  bool show_verdict(int rc, const VerdictRule& rule) override {
-    if (then_ == Then::refuse_verdict) throw std::runtime_error("the verdict cannot be shown");
-    const Verdict verdict = rule(rc, rows);
-    shown.push_back("verdict " + verdict.text + (verdict.success ? " (ok)" : " (failed)"));
-    return true;
-  }
-
-  std::vector<std::string> shown;
-  std::size_t rows = 0;
-
- private:
-  Then then_;
-};
 
 class ToolJobTest : public ::testing::Test {
  protected:
@@ -83,7 +48,7 @@ class ToolJobTest : public ::testing::Test {
 TEST_F(ToolJobTest, UpdateShowsEachLineTheExitLineAndTheVerdict) {
   RecordingReport report;
   run_tool_job(fake("printf 'a\\r\\nb\\rc'\nprintf 'warn\\n' >&2\nexit 1\n"), update_job(), report);
-  EXPECT_EQ(report.shown,
+  EXPECT_EQ(report.shown(),
             (std::vector<std::string>{"pane a", "pane b", "pane cwarn", "line \n[Exit code: 1]",
                                       "verdict yt-dlp update failed \u2014 see output above. (failed)"}));
 }
@@ -94,7 +59,7 @@ TEST_F(ToolJobTest, ListingTurnsTheTableIntoRows) {
       "printf '[info] Extracting\\n[info] Available formats for x:\\n"
       "ID  EXT\\n---------\\n18  mp4 640x360\\n22  mp4 1280x720\\n\\nafter\\n'\n";
   run_tool_job(fake(listing), format_listing_job("https://example.invalid/x"), report);
-  EXPECT_EQ(report.shown, (std::vector<std::string>{
+  EXPECT_EQ(report.shown(), (std::vector<std::string>{
                               "pane [info] Extracting", "row 18 | 18  mp4 640x360",
                               "row 22 | 22  mp4 1280x720", "pane after", "line \n[Exit code: 0]",
                               "verdict Formats loaded \u2014 2 option(s) found. (ok)"}));
@@ -104,7 +69,7 @@ TEST_F(ToolJobTest, DownloadShowsItsFirstLineBeforeTheChildStarts) {
   RecordingReport report;
   const Tool tool = fake("echo \"$@\"\n");
   run_tool_job(tool, download_job("https://example.invalid/x", "18", "/out", "/out/t"), report);
-  EXPECT_EQ(report.shown,
+  EXPECT_EQ(report.shown(),
             (std::vector<std::string>{"line Downloading with format: 18",
                                       "pane -f 18 -o /out/t https://example.invalid/x",
                                       "line \n[Exit code: 0]",
@@ -115,7 +80,7 @@ TEST_F(ToolJobTest, AProgramThatCannotStartGivesOneErrorLineAndTheFailedVerdict)
   RecordingReport report;
   const std::string missing = temp.file("no-such-yt-dlp");
   run_tool_job(Tool{missing, "UTF-8"}, update_job(), report);
-  EXPECT_EQ(report.shown,
+  EXPECT_EQ(report.shown(),
             (std::vector<std::string>{
                 "line Error: [Errno 2] No such file or directory: '" + missing + "'",
                 "verdict yt-dlp update failed \u2014 see output above. (failed)"}));
@@ -126,17 +91,77 @@ TEST_F(ToolJobTest, ChildIsDrainedAndReapedWhenTheVerdictCannotBeShown) {
   const Tool tool = fake("printf 'ok\\n\\377'\nsleep 0.3\necho unseen\n");
   EXPECT_THROW(run_tool_job(tool, update_job(), report), std::runtime_error);
   EXPECT_TRUE(reaped(fake_pid())) << fake_pid();
-  ASSERT_EQ(report.shown.size(), 2u);
-  EXPECT_EQ(report.shown[0], "pane ok");
-  EXPECT_TRUE(report.shown[1].starts_with("line Error: 'UTF-8' codec can't decode byte 0xff"))
-      << report.shown[1];
+  const std::vector<std::string> shown = report.shown();
+  ASSERT_EQ(shown.size(), 2u);
+  EXPECT_EQ(shown[0], "pane ok");
+  EXPECT_TRUE(shown[1].starts_with("line Error: 'UTF-8' codec can't decode byte 0xff")) << shown[1];
 }
 
 TEST_F(ToolJobTest, AWindowThatWentAwayEndsTheJobQuietlyAndTheChildIsReaped) {
   RecordingReport report(RecordingReport::Then::close_at_first_batch);
   run_tool_job(fake("echo first\nsleep 0.3\necho second\n"), update_job(), report);
-  EXPECT_TRUE(report.shown.empty());
+  EXPECT_TRUE(report.shown().empty());
   EXPECT_TRUE(reaped(fake_pid())) << fake_pid();
+}
+
+// A download's batch carries the percentage of its latest progress line
+// and still shows every line; a listing's carries none.
+TEST_F(ToolJobTest, ABatchCarriesTheLatestPercentageOfItsRead) {
+  const std::string lines =
+      "[download] Destination: /v/a.f1.mp4\\n[download]  99.5%% of 1.00MiB\\n"
+      "[download] 100%% of 1.00MiB in 00:00:01\\n[download] Destination: /v/a.f2.m4a\\n"
+      "[download]   2.0%% of 1.00MiB\\n[Merger] Merging formats\\n";
+  RecordingReport download;
+  run_tool_job(fake("printf '" + lines + "'\n"),
+               download_job("https://a/x", "best", "/v", output_template("/v")), download);
+  EXPECT_EQ(download.shown(),
+            (std::vector<std::string>{
+                "line Downloading with format: best", "pane [download] Destination: /v/a.f1.mp4",
+                "pane [download]  99.5% of 1.00MiB", "pane [download] 100% of 1.00MiB in 00:00:01",
+                "pane [download] Destination: /v/a.f2.m4a", "pane [download]   2.0% of 1.00MiB",
+                "pane [Merger] Merging formats", "progress 2", "line \n[Exit code: 0]",
+                "verdict Download complete \u2014 saved to: /v (ok)"}));
+
+  RecordingReport listing;
+  run_tool_job(fake("printf '[download]  42.0%% of 1.00MiB\\n'\n"), format_listing_job("https://a/x"),
+               listing);
+  for (const std::string& shown : listing.shown()) EXPECT_FALSE(shown.starts_with("progress"));
+}
+
+// yt-dlp ends a progress line only when it draws the next one: the
+// percentage on the line still being drawn reaches the report at once, and
+// only when it changes.
+TEST_F(ToolJobTest, TheLineStillBeingRedrawnShowsItsPercentageAtOnce) {
+  const std::string note = temp.file("go");
+  const Tool tool = fake(
+      "printf '[download] Destination: /v/a.mp4\\n\\r[download]  42.0%% of 1.00MiB'\n"
+      "while [ ! -e '" + note + "' ]; do sleep 0.02; done\n"
+      "printf ' at 1.00MiB/s ETA 00:01\\r[download]  42.7%% of 1.00MiB\\n'\n");
+  RecordingReport report;
+  std::thread job([&] {
+    run_tool_job(tool, download_job("https://a/x", "best", "/v", output_template("/v")), report);
+  });
+  const bool seen = report.wait_until([](const std::vector<std::string>& shown) {
+    return !shown.empty() && shown.back() == "progress 42";
+  });
+  std::ofstream(note).put('\n');
+  job.join();
+  EXPECT_TRUE(seen) << "the percentage waited for its line's end";
+  const std::vector<std::string> shown = report.shown();
+  EXPECT_EQ(std::count(shown.begin(), shown.end(), "progress 42"), 2)
+      << "once while drawn, once with its finished line";
+  EXPECT_EQ(shown.back(), "verdict Download complete \u2014 saved to: /v (ok)");
+}
+
+// However the first line fails to show, the job still ends in exactly one
+// verdict, and no child is started for it.
+TEST_F(ToolJobTest, AFirstLineTheReportRefusesStillEndsInOneVerdict) {
+  RecordingReport report(RecordingReport::Then::refuse_first_line);
+  run_tool_job(fake("echo started\n"), download_job("https://a/x", "18", "/out", "/out/t"), report);
+  EXPECT_EQ(report.shown(),
+            (std::vector<std::string>{"line Error: the line cannot be shown",
+                                      "verdict Download failed \u2014 see output above. (failed)"}));
+  EXPECT_FALSE(std::filesystem::exists(temp.file("pid"))) << "the child started all the same";
 }
 
 }  // namespace

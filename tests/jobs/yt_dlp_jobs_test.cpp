@@ -63,26 +63,52 @@ TEST(YtDlpJobs, VerdictsNameTheAddress) {
   EXPECT_EQ(update_job().verdict(1, 0).address, "");
 }
 
-// A download's batch carries the percentage of its latest progress line and
-// still shows every line; the other jobs carry none.
-TEST(YtDlpJobs, DownloadBatchCarriesTheLatestPercentage) {
-  const std::vector<std::string> lines = {
-      "[download] Destination: /v/a.f1.mp4", "[download]  99.5% of 1.00MiB",
-      "[download] 100% of 1.00MiB in 00:00:01", "[download] Destination: /v/a.f2.m4a",
-      "[download]   2.0% of 1.00MiB", "[Merger] Merging formats"};
-  ToolJob download = download_job("https://a/x", "best", "/v", output_template("/v"));
+// A successful download's verdict names the last file yt-dlp named, as it
+// printed it (the merge comes after its parts); a failed one names none,
+// nor do the jobs that download nothing.
+TEST(YtDlpJobs, DownloadVerdictNamesTheLastFile) {
+  struct Case {
+    std::vector<std::string> lines;
+    int rc;
+    std::string file;
+  };
+  const Case cases[] = {
+      {{"[download] Destination: /v/a [x].f1.mp4", "[download] 100% of 1.00MiB",
+        "[download] Destination: /v/a [x].f2.m4a", "[Merger] Merging formats into \"/v/a [x].mp4\"",
+        "Deleting original file /v/a [x].f1.mp4 (pass -k to keep)"},
+       0, "/v/a [x].mp4"},
+      {{"[download] /v/b.mp4 has already been downloaded"}, 0, "/v/b.mp4"},
+      {{"[download] Destination: /v/c.mp4", "ERROR: unable to download"}, 1, ""},
+      {{"[info] nothing to do"}, 0, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    ToolJob download = download_job("https://a/x", "best", "/v", output_template("/v"));
+    OutputBatch batch;
+    for (const std::string& line : c.lines) download.on_line(line, batch);
+    EXPECT_EQ(download.verdict(c.rc, 0).file, c.file);
+  }
+  EXPECT_EQ(update_job().verdict(0, 0).file, "");
+  ToolJob listing = format_listing_job("https://a/x");
   OutputBatch batch;
-  for (const std::string& line : lines) download.on_line(line, batch);
-  EXPECT_EQ(batch.progress(), 2);
-  ASSERT_EQ(batch.groups().size(), 1u);
-  EXPECT_EQ(batch.groups()[0].texts, lines);
+  listing.on_line("[download] Destination: /v/d.mp4", batch);
+  EXPECT_EQ(listing.verdict(0, 1).file, "");
+}
 
-  OutputBatch quiet;
-  download.on_line("[Merger] Merging formats", quiet);
-  EXPECT_EQ(quiet.progress(), std::nullopt);
-  OutputBatch listing;
-  format_listing_job("https://a/x").on_line("[download]  42.0% of 1.00MiB", listing);
-  EXPECT_EQ(listing.progress(), std::nullopt);
+// A download reads yt-dlp's progress lines (the skeleton hands the latest
+// percentage on with each batch, see tool_job_test); the other jobs show
+// none. Each job has its own stopped verdict.
+TEST(YtDlpJobs, OnlyTheDownloadReadsPercentages) {
+  const ToolJob download = download_job("https://a/x", "best", "/v", output_template("/v"));
+  ASSERT_TRUE(download.percent);
+  EXPECT_EQ(download.percent("[download]  99.5% of 1.00MiB"), 99);
+  EXPECT_EQ(download.percent("[Merger] Merging formats"), std::nullopt);
+  EXPECT_FALSE(format_listing_job("https://a/x").percent);
+  EXPECT_FALSE(update_job().percent);
+
+  EXPECT_EQ(download.stopped_text, "Download stopped \u2014 the partial file stays in the folder.");
+  EXPECT_EQ(format_listing_job("https://a/x").stopped_text, "Stopped.");
+  EXPECT_EQ(update_job().stopped_text, "Stopped.");
 }
 
 }  // namespace

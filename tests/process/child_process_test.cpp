@@ -1,6 +1,7 @@
 #include "process/child_process.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <gtest/gtest.h>
 #include <pthread.h>
 #include <signal.h>
@@ -10,6 +11,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
@@ -271,6 +273,81 @@ TEST(ChildProcess, ChildGetsDefaultSigpipeAndSigxfszEvenWhenWeIgnoreThem) {
   EXPECT_EQ(ignored & signal_bit(SIGXFSZ), 0u) << std::hex << ignored;
   // Only those two are reset; other ignored signals stay ignored across exec.
   EXPECT_NE(ignored & signal_bit(SIGUSR2), 0u) << std::hex << ignored;
+}
+
+// A stop sends SIGINT, then SIGTERM: both must act on the child even when
+// we were started with them ignored (a shell's background job has SIGINT
+// ignored).
+TEST(ChildProcess, ChildGetsDefaultSigintAndSigtermEvenWhenWeIgnoreThem) {
+  ScopedIgnoredSignal int_ignored(SIGINT);
+  ScopedIgnoredSignal term_ignored(SIGTERM);
+  unsigned long long ignored = child_status_mask("SigIgn");
+  EXPECT_EQ(ignored & signal_bit(SIGINT), 0u) << std::hex << ignored;
+  EXPECT_EQ(ignored & signal_bit(SIGTERM), 0u) << std::hex << ignored;
+}
+
+// The process group id (field 5 of /proc/PID/stat) of `pid`.
+pid_t process_group_of(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string text;
+  std::getline(stat, text);
+  std::istringstream fields(text.substr(text.rfind(')') + 2));
+  std::string state;
+  pid_t parent = 0, group = 0;
+  fields >> state >> parent >> group;
+  return group;
+}
+
+TEST(ChildProcess, ChildLeadsAProcessGroupOfItsOwn) {
+  ChildProcess child = ChildProcess::spawn("/bin/sleep", {"600"}, kPlainEnv);
+  EXPECT_EQ(process_group_of(child.pid()), child.pid());
+  EXPECT_NE(process_group_of(child.pid()), ::getpgrp());
+  ASSERT_TRUE(child.group().signal(SIGKILL));
+  EXPECT_EQ(child.wait(), -SIGKILL);
+}
+
+// The group's signal reaches what the child started, and says whether the
+// child itself still ran; once the child is reaped it sends nothing, for
+// its pid may be another process's by then.
+TEST(ChildProcess, GroupSignalsReachGrandchildrenButNeverAReapedChild) {
+  ChildProcess child = ChildProcess::spawn(
+      "/bin/sh", {"-c", "sleep 600 & echo $!; exec sleep 600"}, kPlainEnv);
+  char buffer[64];
+  std::string line;
+  while (line.find('\n') == std::string::npos) {
+    const std::size_t count = child.read(buffer, sizeof buffer);
+    ASSERT_GT(count, 0u);
+    line.append(buffer, count);
+  }
+  const pid_t grandchild = std::stoi(line);
+  const ChildGroup group = child.group();
+  EXPECT_TRUE(group.signal(SIGTERM));
+  EXPECT_EQ(child.wait(), -SIGTERM);
+  EXPECT_FALSE(group.signal(SIGKILL)) << "sent to a reaped child's group";
+  // The grandchild got the SIGTERM too; it is gone or a zombie of init.
+  for (int tries = 0; tries < 200; ++tries) {
+    std::ifstream stat("/proc/" + std::to_string(grandchild) + "/stat");
+    std::string text;
+    if (!std::getline(stat, text) || text.find(") Z ") != std::string::npos) return;
+    ::usleep(10'000);
+  }
+  ADD_FAILURE() << "the grandchild " << grandchild << " still runs";
+  ::kill(grandchild, SIGKILL);
+}
+
+TEST(ChildProcess, AGroupSignalAfterTheChildEndedSaysSo) {
+  ChildProcess child = ChildProcess::spawn("/bin/sh", {"-c", "exit 3"}, kPlainEnv);
+  char byte;
+  EXPECT_EQ(child.read(&byte, 1), 0u);
+  // Ended, not yet reaped: the group may still be signalled, but the child
+  // did not get it while it ran.
+  pollfd ended{child.exit_fd(), POLLIN, 0};
+  ASSERT_GE(child.exit_fd(), 0);
+  ASSERT_EQ(::poll(&ended, 1, 10'000), 1);
+  EXPECT_FALSE(child.group().signal(SIGINT));
+  EXPECT_EQ(child.wait(), 3);
+  EXPECT_EQ(child.exit_fd(), -1);
+  EXPECT_FALSE(ChildGroup().signal(SIGINT));
 }
 
 TEST(ChildProcess, ChildBlocksNoSignalEvenWhenTheSpawningThreadDoes) {

@@ -23,8 +23,9 @@ struct ReadResult {
 
 // Reads `bytes` cut at the given positions (ascending), then finishes.
 ReadResult read_in_chunks(const std::string& encoding, std::string_view bytes,
-                          const std::vector<std::size_t>& cuts) {
-  LineReader reader(encoding);
+                          const std::vector<std::size_t>& cuts,
+                          std::size_t bound = LineSplitter::MAX_LINE_BYTES) {
+  LineReader reader(encoding, bound);
   ReadResult result;
   std::size_t start = 0;
   for (std::size_t cut : cuts) {
@@ -37,8 +38,9 @@ ReadResult read_in_chunks(const std::string& encoding, std::string_view bytes,
   return result;
 }
 
-ReadResult read_whole(const std::string& encoding, std::string_view bytes) {
-  return read_in_chunks(encoding, bytes, {});
+ReadResult read_whole(const std::string& encoding, std::string_view bytes,
+                      std::size_t bound = LineSplitter::MAX_LINE_BYTES) {
+  return read_in_chunks(encoding, bytes, {}, bound);
 }
 
 std::vector<std::size_t> every_byte(std::size_t size) {
@@ -126,7 +128,7 @@ TEST(LineReader, DecodesOtherEncodings) {
 
 TEST(LineSplitter, ALongLineGrowsAcrossManyChunks) {
   const std::string line(1 << 20, 'x');
-  LineSplitter splitter;
+  LineSplitter splitter(2 << 20);
   Lines lines;
   for (std::size_t pos = 0; pos < line.size(); pos += 4096) {
     splitter.feed(std::string_view(line).substr(pos, 4096), lines);
@@ -138,6 +140,77 @@ TEST(LineSplitter, ALongLineGrowsAcrossManyChunks) {
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_EQ(lines[0], line);
   EXPECT_EQ(lines[1], "next");
+}
+
+TEST(LineSplitter, ALineBeyondTheBoundComesInPiecesOfIt) {
+  // 200 KiB without an end: three full pieces at once, the rest waits.
+  const std::string endless(200 * 1024, 'a');
+  LineSplitter splitter;
+  Lines lines;
+  for (std::size_t pos = 0; pos < endless.size(); pos += 4096)
+    splitter.feed(std::string_view(endless).substr(pos, 4096), lines);
+  ASSERT_EQ(lines.size(), 3u);
+  for (const std::string& line : lines) EXPECT_EQ(line, std::string(64 * 1024, 'a'));
+  EXPECT_EQ(splitter.pending(), std::string(8 * 1024, 'a'));
+  splitter.feed("\n", lines);
+  ASSERT_EQ(lines.size(), 4u);
+  EXPECT_EQ(lines.back(), std::string(8 * 1024, 'a'));
+  EXPECT_EQ(splitter.pending(), "");
+
+  // Exactly the bound is still one line.
+  Lines exact;
+  LineSplitter().feed(std::string(64 * 1024, 'b') + "\r\n", exact);
+  EXPECT_EQ(exact, Lines{std::string(64 * 1024, 'b')});
+}
+
+// Pieces end at character boundaries, so each is text on its own; the
+// bytes, in order, are exactly the line's.
+TEST(LineReader, PiecesOfALongLineAreWholeCharacters) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+    std::size_t bound;
+    Lines lines;
+  };
+  const std::string euro = "\xe2\x82\xac", smile = "\xf0\x9f\x98\x80";
+  const Case cases[] = {
+      {"ASCII", "abcdefghij\nk", 4, {"abcd", "efgh", "ij", "k"}},
+      {"a cut inside a character moves before it", "ab" + euro + euro + "\n", 4,
+       {"ab", euro, euro}},
+      {"four-byte characters", "a" + smile + smile + "b", 5, {"a" + smile, smile + "b"}},
+      {"a line end right after a full piece", "abcd\r\nefgh\n", 4, {"abcd", "efgh"}},
+      {"the CR of CRLF right at the bound", "abcde\r\nf", 4, {"abcd", "e", "f"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const bool byte_by_byte : {false, true}) {
+      LineReader reader("UTF-8", c.bound);
+      Lines lines;
+      if (byte_by_byte) {
+        for (const char byte : c.bytes) ASSERT_TRUE(reader.feed(std::string_view(&byte, 1), lines));
+      } else {
+        ASSERT_TRUE(reader.feed(c.bytes, lines));
+      }
+      ASSERT_TRUE(reader.finish(lines));
+      EXPECT_EQ(lines, c.lines);
+    }
+  }
+}
+
+// The line still being written, as a progress display shows it between two
+// redraws.
+TEST(LineReader, ShowsTheLineStillBeingWritten) {
+  LineReader reader("UTF-8");
+  Lines lines;
+  ASSERT_TRUE(reader.feed("[download] Destination: a.mp4\n\r[download]  42.0% of", lines));
+  EXPECT_EQ(lines, (Lines{"[download] Destination: a.mp4", ""}));
+  EXPECT_EQ(reader.pending(), "[download]  42.0% of");
+  ASSERT_TRUE(reader.feed(" 1.00MiB\r", lines));
+  EXPECT_EQ(reader.pending(), "");
+  ASSERT_TRUE(reader.feed("caf\xc3", lines));
+  EXPECT_EQ(reader.pending(), "caf") << "a character still cut waits in the decoder";
+  EXPECT_FALSE(reader.feed("\xff", lines));
+  EXPECT_EQ(reader.pending(), "");
 }
 
 // Any byte string cut anywhere gives the same lines and the same error as
@@ -168,6 +241,14 @@ TEST(LineReader, ChunkingNeverChangesTheResult) {
     failures_seen += whole.ok ? 0 : 1;
     ASSERT_EQ(read_in_chunks("UTF-8", bytes, cuts), whole) << "round " << round;
     ASSERT_EQ(read_in_chunks("UTF-8", bytes, every_byte(bytes.size())), whole) << "round " << round;
+    // With a bound of a few bytes, long lines come in pieces, cut the same
+    // way however the bytes arrive.
+    const std::size_t bound = 4 + random() % 6;
+    const ReadResult pieces = read_whole("UTF-8", bytes, bound);
+    ASSERT_EQ(read_in_chunks("UTF-8", bytes, cuts, bound), pieces) << "round " << round;
+    ASSERT_EQ(read_in_chunks("UTF-8", bytes, every_byte(bytes.size()), bound), pieces)
+        << "round " << round;
+    for (const std::string& line : pieces.lines) ASSERT_LE(line.size(), bound) << "round " << round;
   }
   EXPECT_GT(failures_seen, 50);  // the property was also checked for errors
 }

@@ -44,12 +44,14 @@ class Fd {
 
 // Starts the server with its standard output on `out_fd`; standard error
 // stays the test's, so a failing server explains itself there.
-pid_t spawn_server(const std::string& script, const std::string& folder, int out_fd) {
+pid_t spawn_server(const std::string& script, const std::string& folder,
+                   const std::vector<std::string>& more_args, int out_fd) {
   posix_spawn_file_actions_t actions;
   if (int rc = posix_spawn_file_actions_init(&actions)) throw_error(rc, "posix_spawn_file_actions_init");
   int rc = posix_spawn_file_actions_adddup2(&actions, out_fd, STDOUT_FILENO);
   // -I: no PYTHON* variables and no user site, whatever this shell carries.
   std::vector<std::string> args = {PYTHON, "-I", script, folder};
+  args.insert(args.end(), more_args.begin(), more_args.end());
   std::vector<char*> argv;
   for (std::string& arg : args) argv.push_back(arg.data());
   argv.push_back(nullptr);
@@ -102,12 +104,13 @@ int parse_port(const std::string& line) {
 
 }  // namespace
 
-LoopbackHttpServer::LoopbackHttpServer(const std::string& script, const std::string& folder) {
+LoopbackHttpServer::LoopbackHttpServer(const std::string& script, const std::string& folder,
+                                       const std::vector<std::string>& more_args) {
   int ends[2];
   if (::pipe2(ends, O_CLOEXEC) != 0) throw_error(errno, "pipe2");
   Fd read_end(ends[0]);
   Fd write_end(ends[1]);
-  pid_ = spawn_server(script, folder, write_end.get());
+  pid_ = spawn_server(script, folder, more_args, write_end.get());
   write_end.reset();  // so a server that dies shows up as end of output
   try {
     port_ = parse_port(read_first_line(read_end.get()));

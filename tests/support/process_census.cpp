@@ -31,6 +31,19 @@ bool all_digits(const std::string& text) {
 
 }  // namespace
 
+namespace {
+
+}  // namespace
+
+long resident_kib() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.starts_with("VmRSS:")) return std::stol(line.substr(6));
+  }
+  throw std::runtime_error("no VmRSS: line in /proc/self/status");
+}
+
 int thread_count() {
   std::ifstream status("/proc/self/status");
   std::string line;
@@ -38,6 +51,15 @@ int thread_count() {
     if (line.starts_with("Threads:")) return std::stoi(line.substr(8));
   }
   throw std::runtime_error("no Threads: line in /proc/self/status");
+}
+
+long peak_memory_kib(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.starts_with("VmHWM:")) return std::stol(line.substr(6));
+  }
+  return 0;
 }
 
 int open_fd_count() {

@@ -11,6 +11,14 @@ namespace brelquin {
 // The "Threads:" figure of /proc/self/status.
 int thread_count();
 
+// The peak resident memory of process `pid` so far (the "VmHWM:" figure of
+// its /proc status, in KiB); 0 once it has ended.
+long peak_memory_kib(pid_t pid);
+
+// The memory this process holds now (the "VmRSS:" figure of
+// /proc/self/status, in KiB).
+long resident_kib();
+
 // Entries of /proc/self/fd, not counting the one used to list them.
 int open_fd_count();
 

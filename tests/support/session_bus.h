@@ -1,18 +1,26 @@
-// A D-Bus session bus of the test's own (dbus-daemon) and a stand-in for the
-// desktop's notification service on it, which records every Notify call;
-// and a "bus" that takes connections and never says a word.
+// A D-Bus session bus of the test's own (dbus-daemon) and stand-ins for the
+// desktop's services on it: a notification service that records every
+// call, lists the capabilities it is given, answers at once, late or never,
+// and emits the signals a click or a close makes; a file manager that
+// records ShowItems. And a "bus" that takes connections and never says a
+// word.
 #pragma once
 
 #include "process/child_process.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
+#include <functional>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
 #include <vector>
+
+typedef struct sd_bus sd_bus;
 
 namespace brelquin {
 
@@ -32,33 +40,101 @@ class SessionBus {
   std::string address_;
 };
 
-class FakeNotificationService {
+// A connection of its own to the bus at `address`, served on a thread of
+// its own once start() is called; the base of the stand-in services.
+class BusPeer {
  public:
-  enum class Answer { at_once, never };
+  explicit BusPeer(const std::string& address);
+  ~BusPeer();
+  BusPeer(const BusPeer&) = delete;
+  BusPeer& operator=(const BusPeer&) = delete;
+
+  // The connection's unique name (":1.5").
+  std::string unique_name() const { return unique_name_; }
+  // Runs `work` on the serving thread (where the connection may be used)
+  // and waits for it.
+  void run(const std::function<void(sd_bus*)>& work);
+
+ protected:
+  sd_bus* bus() const { return bus_; }
+  // Owns `name`, then serves the connection; throws when it cannot.
+  void start(const char* name);
+  // Called on the serving thread after each turn; returns when it wants
+  // the next turn at the latest.
+  virtual std::chrono::steady_clock::time_point on_turn() {
+    return std::chrono::steady_clock::now() + std::chrono::milliseconds(50);
+  }
+  // Ends the serving thread; every derived class calls it first in its
+  // destructor, before its own members go.
+  void stop();
+
+ private:
+  sd_bus* bus_ = nullptr;
+  std::string unique_name_;
+  std::atomic<bool> stop_ = false;
+  std::mutex mutex_;
+  std::vector<std::packaged_task<void()>*> work_;  // guarded by mutex_
+  std::thread thread_;
+};
+
+class FakeNotificationService : public BusPeer {
+ public:
+  // How Notify is answered; GetCapabilities is answered at once.
+  enum class Answer { at_once, late, never };
+  struct Options {
+    Answer answer = Answer::at_once;
+    std::chrono::milliseconds delay{0};  // before a late answer
+    std::vector<std::string> capabilities = {"body"};
+  };
   struct Call {
     std::string app_name;
     std::string icon;
     std::string summary;
     std::string body;
+    std::vector<std::string> actions;  // key, label, key, label...
     int urgency = -1;  // the "urgency" hint, -1 without one
     std::uint32_t replaces_id = 0;
     std::uint32_t id = 0;  // what the service answers (or would): 1, 2, 3...
   };
 
   // Owns org.freedesktop.Notifications on the bus at `address` and serves it
-  // on a thread of its own; throws when it cannot.
+  // on a thread of its own; throws when it cannot. A replacement keeps its
+  // id, as real services do; a new notice gets the next one, from 1.
   FakeNotificationService(const std::string& address, Answer answer);
+  FakeNotificationService(const std::string& address, Options options);
   ~FakeNotificationService();
-  FakeNotificationService(const FakeNotificationService&) = delete;
-  FakeNotificationService& operator=(const FakeNotificationService&) = delete;
 
   std::vector<Call> calls() const;
+  int capability_questions() const;
+  int late_answers() const;  // sent to the bus so far
+  std::vector<std::uint32_t> closed() const;  // ids given to CloseNotification
+  // Emits what a click on action `key` of notice `id` emits, and what the
+  // notice's closing emits (reason 2: dismissed by the user).
+  void invoke_action(std::uint32_t id, const std::string& key);
+  void close(std::uint32_t id);
 
   struct State;  // what the serving thread shares, defined with it
 
  private:
+  std::chrono::steady_clock::time_point on_turn() override;
   std::unique_ptr<State> state_;
-  std::thread thread_;
+};
+
+// Owns org.freedesktop.FileManager1 and records the ShowItems calls.
+class FakeFileManager : public BusPeer {
+ public:
+  struct Call {
+    std::vector<std::string> uris;
+    std::string startup_id;
+  };
+  explicit FakeFileManager(const std::string& address);
+  ~FakeFileManager();
+  std::vector<Call> calls() const;
+
+  struct State;
+
+ private:
+  std::unique_ptr<State> state_;
 };
 
 // A listening socket that accepts every connection and never reads from it

@@ -1,6 +1,8 @@
 // Desktop notices through a real session bus (a dbus-daemon of the test's
 // own) to a stand-in notification service: one notice of ours on screen at
-// a time, and a bus that never answers holds no later notice for long.
+// a time, even when the service answers late or restarts; bodies escaped
+// for a service that reads markup; the actions a click brings back; and a
+// bus that never answers holds no later notice for long.
 #include "desktop/desktop_notifier.h"
 #include "support/scoped_env.h"
 #include "support/session_bus.h"
@@ -8,7 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <fstream>
 #include <functional>
 #include <thread>
 
@@ -17,6 +21,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using Answer = FakeNotificationService::Answer;
+using Call = FakeNotificationService::Call;
 
 // Polls `done` until it holds or a generous deadline passes.
 bool wait_until(const std::function<bool()>& done, std::chrono::seconds deadline = 30s) {
@@ -67,6 +72,192 @@ TEST(DesktopNotices, AHungBusDoesNotHoldLaterNotices) {
   ScopedEnvVar address("DBUS_SESSION_BUS_ADDRESS", bus.address());
   send_desktop_notice(notice("seen"));
   EXPECT_TRUE(wait_until([&] { return last_body_is(service, "seen"); }));
+}
+
+// A service that reads bodies as markup gets "&", "<" and ">" as entities,
+// so an address shows as itself; one that does not gets the text as it is.
+// Each is asked what it can do once, not for every notice.
+TEST(DesktopNotices, BodiesAreEscapedForAServiceThatReadsMarkup) {
+  const std::string address = "https://a/watch?v=1&list=PL1<b>x</b>";
+  struct Case {
+    std::vector<std::string> capabilities;
+    std::string body;
+  };
+  const Case cases[] = {
+      {{"body", "body-markup", "actions"}, "https://a/watch?v=1&amp;list=PL1&lt;b&gt;x&lt;/b&gt;"},
+      {{"body"}, address},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.capabilities.size());
+    SessionBus bus;
+    ScopedEnvVar env("DBUS_SESSION_BUS_ADDRESS", bus.address());
+    FakeNotificationService service(bus.address(), {Answer::at_once, {}, c.capabilities});
+    for (const char* last : {" 1", " 2"}) {
+      send_desktop_notice(notice(address + last));
+      ASSERT_TRUE(wait_until([&] { return last_body_is(service, c.body + last); }));
+    }
+    EXPECT_EQ(service.capability_questions(), 1);
+  }
+}
+
+// Starts a service, retrying while the bus still counts the one before it
+// as the owner of the name.
+std::unique_ptr<FakeNotificationService> start_service(const SessionBus& bus,
+                                                       FakeNotificationService::Options options) {
+  std::unique_ptr<FakeNotificationService> service;
+  wait_until([&] {
+    try {
+      service = std::make_unique<FakeNotificationService>(bus.address(), options);
+      return true;
+    } catch (const std::runtime_error&) {
+      return false;
+    }
+  });
+  return service;
+}
+
+// A notice whose answer comes after the time limit still counts: the next
+// notice replaces it, or, when it went out before that answer came, the
+// late one is closed. Either way one notice of ours stays on screen.
+void expect_one_notice_after_a_late_answer(bool next_after_the_answer) {
+  SessionBus bus;
+  ScopedEnvVar env("DBUS_SESSION_BUS_ADDRESS", bus.address());
+  FakeNotificationService service(bus.address(), {Answer::late, 6s, {"body"}});
+  send_desktop_notice(notice("late"));
+  ASSERT_TRUE(wait_until([&] { return last_body_is(service, "late"); }));
+  if (next_after_the_answer) {
+    ASSERT_TRUE(wait_until([&] { return service.late_answers() == 1; }));
+  }
+  send_desktop_notice(notice("next"));
+  ASSERT_TRUE(wait_until([&] { return last_body_is(service, "next"); }));
+  const std::uint32_t late_id = service.calls().front().id;
+  EXPECT_TRUE(wait_until([&] {
+    const std::vector<std::uint32_t> closed = service.closed();
+    return service.calls().back().replaces_id == late_id ||
+           std::find(closed.begin(), closed.end(), late_id) != closed.end();
+  }));
+  EXPECT_EQ(service.calls().size(), 2u);
+}
+
+TEST(DesktopNotices, ANoticeSentWhileALateAnswerIsAwaitedLeavesOneOnScreen) {
+  expect_one_notice_after_a_late_answer(false);
+}
+
+TEST(DesktopNotices, ANoticeSentAfterALateAnswerLeavesOneOnScreen) {
+  expect_one_notice_after_a_late_answer(true);
+}
+
+// An id belongs to the service that gave it: after the service restarts
+// (a new unique name on the bus), the next notice replaces nothing.
+TEST(DesktopNotices, AfterTheServiceRestartsNoOldIdIsReplaced) {
+  SessionBus bus;
+  ScopedEnvVar env("DBUS_SESSION_BUS_ADDRESS", bus.address());
+  auto first = std::make_unique<FakeNotificationService>(bus.address(), Answer::at_once);
+  send_desktop_notice(notice("one"));
+  ASSERT_TRUE(wait_until([&] { return last_body_is(*first, "one"); }));
+  // The second replaces the first: its id is known.
+  send_desktop_notice(notice("two"));
+  ASSERT_TRUE(wait_until([&] { return last_body_is(*first, "two"); }));
+  ASSERT_EQ(first->calls().back().replaces_id, first->calls().front().id);
+  const std::string first_name = first->unique_name();
+  first.reset();
+  std::unique_ptr<FakeNotificationService> second = start_service(bus, {});
+  ASSERT_TRUE(second);
+  ASSERT_NE(second->unique_name(), first_name);
+  send_desktop_notice(notice("three"));
+  ASSERT_TRUE(wait_until([&] { return last_body_is(*second, "three"); }));
+  EXPECT_EQ(second->calls().front().replaces_id, 0u);
+  send_desktop_notice(notice("four"));
+  ASSERT_TRUE(wait_until([&] { return last_body_is(*second, "four"); }));
+  EXPECT_EQ(second->calls().back().replaces_id, second->calls().front().id);
+}
+
+DesktopNotice notice_with_actions(const std::string& file, std::atomic<int>& clicks) {
+  DesktopNotice with = notice("Download complete");
+  with.file = file;
+  with.on_click = [&clicks] { ++clicks; };
+  return with;
+}
+
+// Where the service lists "actions", a notice offers the click on itself
+// and "Show in Folder" for its file; invoked, they run the click's work and
+// ask the file manager to show the file by its URI. Signals for a notice
+// no longer on screen (closed, or replaced) do nothing.
+TEST(DesktopNotices, ActionsReachTheClickAndTheFileManager) {
+  SessionBus bus;
+  ScopedEnvVar env("DBUS_SESSION_BUS_ADDRESS", bus.address());
+  FakeNotificationService service(bus.address(), {Answer::at_once, {}, {"body", "actions"}});
+  FakeFileManager file_manager(bus.address());
+  std::atomic<int> clicks = 0;
+  send_desktop_notice(notice_with_actions("/h/Videos/A b#1 \u00e9.mp4", clicks));
+  ASSERT_TRUE(wait_until([&] { return !service.calls().empty(); }));
+  const Call shown = service.calls().back();
+  EXPECT_EQ(shown.actions, (std::vector<std::string>{"default", "Show Window", "show-in-folder",
+                                                     "Show in Folder"}));
+
+  service.invoke_action(shown.id, "show-in-folder");
+  ASSERT_TRUE(wait_until([&] { return file_manager.calls().size() == 1; }));
+  EXPECT_EQ(file_manager.calls()[0].uris,
+            std::vector<std::string>{"file:///h/Videos/A%20b%231%20%C3%A9.mp4"});
+  EXPECT_EQ(file_manager.calls()[0].startup_id, "");
+  service.invoke_action(shown.id, "default");
+  ASSERT_TRUE(wait_until([&] { return clicks == 1; }));
+
+  // Closed: its actions are over. Signals arrive in order, so the next
+  // notice's action shows whether the closed one's did anything.
+  service.close(shown.id);
+  service.invoke_action(shown.id, "show-in-folder");
+  service.invoke_action(shown.id, "default");
+  send_desktop_notice(notice_with_actions("/h/Videos/second.mp4", clicks));
+  ASSERT_TRUE(wait_until([&] { return service.calls().size() == 2; }));
+  const std::uint32_t second = service.calls().back().id;
+  service.invoke_action(second, "show-in-folder");
+  ASSERT_TRUE(wait_until([&] { return file_manager.calls().size() >= 2; }));
+  EXPECT_EQ(file_manager.calls().back().uris,
+            std::vector<std::string>{"file:///h/Videos/second.mp4"});
+  EXPECT_EQ(file_manager.calls().size(), 2u);
+  EXPECT_EQ(clicks, 1);
+
+  // Replaced by a notice without actions: the one before is no longer ours
+  // to answer for.
+  send_desktop_notice(notice("plain"));
+  ASSERT_TRUE(wait_until([&] { return last_body_is(service, "plain"); }));
+  EXPECT_TRUE(service.calls().back().actions.empty());
+  service.invoke_action(second, "show-in-folder");
+  send_desktop_notice(notice_with_actions("/h/Videos/third.mp4", clicks));
+  ASSERT_TRUE(wait_until([&] { return last_body_is(service, "Download complete") &&
+                                      service.calls().size() == 4; }));
+  service.invoke_action(service.calls().back().id, "show-in-folder");
+  ASSERT_TRUE(wait_until([&] { return file_manager.calls().size() >= 3; }));
+  EXPECT_EQ(file_manager.calls().back().uris,
+            std::vector<std::string>{"file:///h/Videos/third.mp4"});
+  EXPECT_EQ(file_manager.calls().size(), 3u);
+}
+
+// A service without "actions" gets none. With no file manager on the bus,
+// "Show in Folder" opens the file's folder with xdg-open.
+TEST(DesktopNotices, ShowInFolderFallsBackToXdgOpen) {
+  TempDir dir;
+  dir.write_script("bin/xdg-open", "printf '%s\\n' \"$*\" > \"$(dirname \"$0\")/opened.tmp\"\n"
+                                   "mv \"$(dirname \"$0\")/opened.tmp\" \"$(dirname \"$0\")/opened\"\n");
+  ScopedEnvVar path("PATH", dir.file("bin") + ":/usr/bin:/bin");
+  SessionBus bus;
+  ScopedEnvVar env("DBUS_SESSION_BUS_ADDRESS", bus.address());
+  std::atomic<int> clicks = 0;
+  {
+    FakeNotificationService plain(bus.address(), {Answer::at_once, {}, {"body"}});
+    send_desktop_notice(notice_with_actions("/h/V/a.mp4", clicks));
+    ASSERT_TRUE(wait_until([&] { return !plain.calls().empty(); }));
+    EXPECT_TRUE(plain.calls().back().actions.empty());
+  }
+  std::unique_ptr<FakeNotificationService> service =
+      start_service(bus, {Answer::at_once, {}, {"body", "actions"}});
+  ASSERT_TRUE(service);
+  send_desktop_notice(notice_with_actions("/h/My Videos/a b.mp4", clicks));
+  ASSERT_TRUE(wait_until([&] { return !service->calls().empty(); }));
+  service->invoke_action(service->calls().back().id, "show-in-folder");
+  ASSERT_TRUE(wait_until([&] { return std::ifstream(dir.file("bin/opened")).good(); }));
+  EXPECT_EQ(read_file(dir.file("bin/opened")), "/h/My Videos\n");
 }
 
 }  // namespace

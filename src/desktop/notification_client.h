@@ -1,0 +1,134 @@
+// The notifier thread's side of the session bus: one connection, kept while
+// it works, through which notices go to the notification service and its
+// answers and signals come back. It asks who owns the service and, once per
+// owner, what the service can do (markup, actions); an id the service gave
+// is used to replace that notice only while the same owner serves. A
+// notice gets a fixed time to be answered; an answer that comes later still
+// counts: its id is learnt, or, when a newer notice has gone out meanwhile,
+// the late notice is closed. Clicks on our notice on screen come back as
+// signals. Only the notifier thread ever touches it.
+#pragma once
+
+#include "desktop/desktop_notifier.h"
+#include "desktop/sd_bus_library.h"
+
+#include <chrono>
+#include <cstdint>
+#include <list>
+#include <optional>
+#include <string>
+
+namespace brelquin {
+
+class NotificationClient {
+ public:
+  using Clock = std::chrono::steady_clock;
+
+  explicit NotificationClient(const SdBus& sd) : sd_(sd) {}
+  ~NotificationClient();
+  NotificationClient(const NotificationClient&) = delete;
+  NotificationClient& operator=(const NotificationClient&) = delete;
+
+  // Starts delivering `notice` (connecting first when there is no
+  // connection); a notice that cannot start is dropped. Only when
+  // delivering() is false.
+  void deliver(DesktopNotice notice);
+  // True while a notice is on its way and within its time limit: the next
+  // one waits until then.
+  bool delivering() const { return delivery_.has_value(); }
+
+  // Handles everything the bus has for us, gives up a delivery past its
+  // time limit and drops a connection that failed or never came up. Call
+  // it after deliver() and whenever wait()'s descriptor is ready or its
+  // time has come.
+  void process();
+
+  // What to wait for before the next process(): the connection's
+  // descriptor (-1: none) with its poll events, and when to call anyway.
+  struct Wait {
+    int fd = -1;
+    short events = 0;
+    std::optional<Clock::time_point> until;
+  };
+  Wait wait() const;
+
+ private:
+  enum class Step { owner, capabilities, notify };
+  struct Delivery {
+    DesktopNotice notice;
+    Clock::time_point deadline;
+    Step step = Step::owner;
+    sd_bus_slot* owner_call = nullptr;  // GetNameOwner, while Step::owner
+    std::uint64_t serial = 0;           // the Notify it waits for, at Step::notify
+  };
+  struct Capabilities {
+    bool body_markup = false;
+    bool actions = false;
+  };
+  // A Notify call not answered yet. Kept past the delivery's time limit, so
+  // a late answer is still read.
+  struct SentNotice {
+    NotificationClient* client;
+    std::uint64_t serial;  // the order notices went out in, from 1
+    std::uint32_t replaces_id;
+    std::string owner;  // the service it was meant for; empty: unknown
+    bool with_actions;
+    DesktopNotice notice;
+    sd_bus_slot* slot = nullptr;
+  };
+  // Our notice on screen, as far as we know.
+  struct Shown {
+    std::uint32_t id;
+    std::string owner;  // the unique name of the service that gave the id
+    bool with_actions;
+    DesktopNotice notice;
+  };
+  // A ShowItems call waiting for its answer, and where to fall back to.
+  struct FolderRequest {
+    NotificationClient* client;
+    std::string folder;
+    sd_bus_slot* slot = nullptr;
+  };
+
+  bool connect();
+  // Drops the connection and all that was learnt through it: another
+  // connection may reach another bus.
+  void disconnect();
+  void ask_owner();
+  void ask_capabilities();
+  void send_notify();
+  void close_notice(const std::string& owner, std::uint32_t id);
+  // Whether notice `id` of `owner`, answered to an older Notify, is the
+  // one a newer notice replaces or already is.
+  bool taken_over(const SentNotice& older, const std::string& owner, std::uint32_t id) const;
+  // Listens for the service's signals while our notice on screen (or the
+  // newest one on its way) carries actions, and only then.
+  void update_listening();
+  void show_in_folder(const std::string& file);
+
+  static int on_owner(sd_bus_message* reply, void* data, sd_bus_error*);
+  static int on_capabilities(sd_bus_message* reply, void* data, sd_bus_error*);
+  static int on_notify_reply(sd_bus_message* reply, void* data, sd_bus_error*);
+  static int on_action(sd_bus_message* signal, void* data, sd_bus_error*);
+  static int on_closed(sd_bus_message* signal, void* data, sd_bus_error*);
+  static int on_show_items_reply(sd_bus_message* reply, void* data, sd_bus_error*);
+  static int ignore(sd_bus_message*, void*, sd_bus_error*) { return 0; }
+
+  const SdBus& sd_;
+  sd_bus* bus_ = nullptr;
+  bool broken_ = false;  // a failure met inside a callback; process() disconnects
+  std::optional<Delivery> delivery_;
+  std::string owner_;  // the service's unique name as last asked; empty: unknown
+  std::string capabilities_owner_;              // whose capabilities_ they are
+  std::optional<Capabilities> capabilities_;    // known for capabilities_owner_
+  sd_bus_slot* capabilities_call_ = nullptr;    // GetCapabilities in flight
+  std::list<SentNotice> sent_;                  // in the order they went out
+  std::uint64_t newest_serial_ = 0;
+  std::optional<Shown> shown_;
+  std::string listening_to_;  // the owner whose signals we take; empty: none
+  sd_bus_slot* action_match_ = nullptr;
+  sd_bus_slot* closed_match_ = nullptr;
+  std::list<FolderRequest> folder_requests_;
+};
+
+}  // namespace brelquin

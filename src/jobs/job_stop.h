@@ -1,0 +1,66 @@
+// Stopping a running job: asked for on the UI thread, carried out with
+// signals to the job's child and everything in its process group: SIGINT
+// at once (yt-dlp then keeps its partial file and ends), SIGTERM after 3 s
+// and SIGKILL after 6 s for whatever still runs. The request sends SIGINT
+// itself; the job's thread sends the later signals while it waits for the
+// child's output and end, so no timer or thread of its own is needed.
+#pragma once
+
+#include "process/child_process.h"
+
+#include <chrono>
+#include <mutex>
+#include <optional>
+
+namespace brelquin {
+
+class JobStop {
+ public:
+  using Clock = std::chrono::steady_clock;
+  static constexpr std::chrono::milliseconds TERM_AFTER{3000};
+  static constexpr std::chrono::milliseconds KILL_AFTER{6000};
+
+  JobStop();
+  ~JobStop();
+  JobStop(const JobStop&) = delete;
+  JobStop& operator=(const JobStop&) = delete;
+
+  // Any thread. Asks the job to stop: its child's group gets SIGINT now,
+  // or, when no child runs yet, as soon as one is started. Later calls do
+  // nothing.
+  void request();
+  bool requested() const;
+
+  // Job thread: `group` is the job's child, just started.
+  void watch(ChildGroup group);
+
+  // Job thread: sends SIGTERM, then SIGKILL, when due. Returns the
+  // milliseconds until the next one is due, or -1 when none is (no stop
+  // asked for, no child yet, or SIGKILL sent).
+  int escalate();
+
+  // True once one of our signals reached the child while it still ran (it
+  // had not ended by itself before).
+  bool reached_child() const;
+
+  // Polls readable once a stop has been asked for, and stays so. -1 when
+  // none could be made: a waiter then looks at requested() now and then.
+  int wake_fd() const { return wake_fd_; }
+
+ private:
+  enum class Stage { none, interrupted, terminated, killed };
+  // Both under mutex_: SIGINT to the child now, and the clock for the
+  // later signals started; one signal and the stage it marks.
+  void interrupt_locked();
+  void send_locked(int signal_number, Stage stage);
+
+  mutable std::mutex mutex_;
+  bool requested_ = false;
+  ChildGroup group_;                               // the child, once started
+  std::optional<Clock::time_point> interrupted_at_;  // when the child was sent SIGINT
+  Stage stage_ = Stage::none;                      // the last signal sent
+  bool reached_ = false;
+  int wake_fd_ = -1;  // an eventfd, written once by request()
+};
+
+}  // namespace brelquin

@@ -1,0 +1,375 @@
+// While jobs run, the status line's row holds a Stop button and a running
+// download's progress (a bar and its percentage), which the taskbar button
+// shows too. Checked from outside: the widgets through Tk, the taskbar
+// button read back from the X server, the signals the fake yt-dlp notes,
+// the notices on a session bus of the test's own. At rest the window is
+// exactly as it would be without them. On an X server of the test's own,
+// where the keyboard focus is the test's.
+#include "gui/job_test_support.h"
+#include "jobs/yt_dlp_jobs.h"
+#include "support/process_census.h"
+#include "support/run_program.h"
+#include "support/scoped_env.h"
+#include "support/session_bus.h"
+#include "support/x_properties.h"
+#include "tk/tk_app.h"
+
+#include <tk.h>
+
+#include <fstream>
+#include <iostream>
+
+namespace brelquin {
+namespace {
+
+using namespace std::chrono_literals;
+using tk::Obj;
+using Clock = std::chrono::steady_clock;
+using Values = std::optional<std::vector<long>>;
+
+const std::string STOPPED = DOWNLOAD_STOPPED;
+
+// The fake: a download ("-f") prints its progress as the test lets it (a
+// note file per step) and notes the signals it gets, ending on SIGINT as
+// yt-dlp does (or, told so, shrugging SIGINT off until SIGTERM); "-U"
+// prints a progress line too; anything else is a listing. Each gives up
+// once the test's folder is gone.
+const char* const FAKE = R"(dir=$(dirname "$0")
+note() { echo "$1" >> "$dir/signals"; }
+wait_for() { while [ ! -e "$dir/$1" ]; do [ -d "$dir" ] || exit 1; sleep 0.02; done; }
+case "$1" in
+-f)
+  if [ -e "$dir/ignore-int" ]; then trap 'note INT' INT
+  else trap 'note INT; echo "ERROR: Interrupted by user"; exit 1' INT; fi
+  trap 'note TERM; exit 143' TERM
+  printf '[download] Destination: /v/a.mp4\n'
+  wait_for d1
+  printf '\r[download]  42.0%% of 10.00MiB at 1.00MiB/s ETA 00:05'
+  wait_for d2
+  printf '\r[download]  43.5%% of 10.00MiB at 1.00MiB/s ETA 00:05\n'
+  wait_for d3 ;;
+-U) printf '[download]  77.0%% of 1.00MiB\n'; wait_for u1 ;;
+*) printf '[info] Available formats for x:\n'; wait_for l1 ;;
+esac
+exit 0
+)";
+
+class StopAndProgressTest : public JobTest {
+ protected:
+  std::optional<Screen> own_display() const override { return Screen{1280, 1024}; }
+
+  void open_window(const std::string& body = FAKE) {
+    make_window_running(body);
+    call({widget::url_entry, "insert", "0", "https://example.com/watch?v=1"});
+    eval("update");
+    toplevel = window_of_class("Tovaskel");
+    ASSERT_FALSE(toplevel.empty());
+  }
+  void TearDown() override {
+    if (other_app_) Tcl_DeleteInterp(other_app_);
+    JobTest::TearDown();
+    service_.reset();
+    bus_env_.reset();
+    bus_.reset();
+  }
+
+  // Lets the fake go past its wait for note `name`.
+  void step(const std::string& name) { std::ofstream(note(name)).put('\n'); }
+  std::string signals() const { return read_text_file(note("signals")).value_or(""); }
+
+  bool exists(const char* widget) const { return call({"winfo", "exists", widget}) == "1"; }
+  bool stop_shown() const {
+    return exists(widget::btn_stop) && call({"winfo", "ismapped", widget::btn_stop}) == "1";
+  }
+  // The bar's value and the text beside it, when they show.
+  std::optional<std::pair<long, std::string>> bar() const {
+    if (!exists(widget::progress_bar) || call({"winfo", "manager", widget::progress_bar}).empty())
+      return std::nullopt;
+    return std::pair{std::stol(call({widget::progress_bar, "cget", "-value"})),
+                     call({widget::progress_lbl, "cget", "-text"})};
+  }
+  Values taskbar_percent() const { return cardinals_of(toplevel, "_NET_WM_XAPP_PROGRESS"); }
+  Values taskbar_pulse() const { return cardinals_of(toplevel, "_NET_WM_XAPP_PROGRESS_PULSE"); }
+  // The bar and the taskbar button both show `percent` (nothing: neither
+  // shows a percentage).
+  bool progress_shows(std::optional<long> percent) {
+    return pump_until([&] {
+      const auto shown = bar();
+      if (!percent) return !shown && !taskbar_percent();
+      return shown && shown->first == *percent && shown->second == std::to_string(*percent) + "%" &&
+             taskbar_percent() == std::vector<long>{*percent};
+    });
+  }
+  std::string what_shows() const {
+    const auto shown = bar();
+    const Values percent = taskbar_percent();
+    return "bar " + (shown ? std::to_string(shown->first) + " '" + shown->second + "'" : "none") +
+           ", taskbar " + (percent && !percent->empty() ? std::to_string(percent->front()) : "none") +
+           (taskbar_pulse() ? " pulsing" : "");
+  }
+  bool stopped() const { return !window->spinner().running && status_text() == STOPPED; }
+
+  void start_bus() {
+    bus_ = std::make_unique<SessionBus>();
+    bus_env_ = std::make_unique<ScopedEnvVar>("DBUS_SESSION_BUS_ADDRESS", bus_->address());
+    service_ = std::make_unique<FakeNotificationService>(
+        bus_->address(), FakeNotificationService::Answer::at_once);
+  }
+  // Another program's window takes the keyboard, as the browser would.
+  void focus_another_program() {
+    other_app_ = tk::create_tk_interp("Other");
+    const tk::Interp other(other_app_);
+    other.call({"update"});
+    other.call({"focus", "-force", "."});
+    ASSERT_TRUE(pump_until([&] { return call({"focus"}).empty(); }, 5s));
+  }
+
+  // Every widget below `root` (in stacking order, as `winfo children` lists
+  // them) with its class, geometry, mapping and geometry manager's options.
+  std::vector<std::string> widget_tree(const std::string& root = ".") const {
+    std::vector<std::string> tree;
+    for (const std::string& child : list_elements(tk.call({"winfo", "children", Obj::text(root)}))) {
+      const Obj path = Obj::text(child);
+      const std::string manager = call({"winfo", "manager", path});
+      tree.push_back(child + " " + call({"winfo", "class", path}) + " " +
+                     call({"winfo", "geometry", path}) + " mapped " +
+                     call({"winfo", "ismapped", path}) + " " + manager + " " +
+                     (manager == "pack" ? call({"pack", "info", path}) : ""));
+      for (std::string& below : widget_tree(child)) tree.push_back(std::move(below));
+    }
+    return tree;
+  }
+
+  std::string toplevel;
+  std::unique_ptr<SessionBus> bus_;
+  std::unique_ptr<ScopedEnvVar> bus_env_;
+  std::unique_ptr<FakeNotificationService> service_;
+  Tcl_Interp* other_app_ = nullptr;
+};
+
+TEST_F(StopAndProgressTest, AtRestTheWindowIsAsEverAndWhileAJobRunsItKeepsItsSize) {
+  open_window();
+  const std::vector<std::string> at_rest = widget_tree();
+  const std::string size = call({"winfo", "geometry", "."});
+  const std::string footer = call({"winfo", "geometry", widget::footer});
+  EXPECT_FALSE(exists(widget::status_row));
+  EXPECT_EQ(call({"info", "exists", tk_var::job_progress}), "0");
+
+  press(widget::btn_download);
+  step("d1");
+  ASSERT_TRUE(progress_shows(42)) << what_shows();
+  eval("update");
+  EXPECT_TRUE(stop_shown());
+  EXPECT_EQ(call({"winfo", "ismapped", widget::status_lbl}), "1");
+  EXPECT_EQ(call({"winfo", "geometry", "."}), size) << "the window changed its size";
+  EXPECT_EQ(call({"winfo", "geometry", widget::footer}), footer) << "the footer moved";
+  // The Stop button sits right of the status text, on its row.
+  const long label_right = std::stol(call({"winfo", "rootx", widget::status_lbl})) +
+                           std::stol(call({"winfo", "width", widget::status_lbl}));
+  EXPECT_LE(label_right, std::stol(call({"winfo", "rootx", widget::progress_bar})));
+  EXPECT_LT(std::stol(call({"winfo", "rootx", widget::progress_bar})),
+            std::stol(call({"winfo", "rootx", widget::btn_stop})));
+
+  step("d2");
+  step("d3");
+  ASSERT_TRUE(pump_until([&] { return job_finished(); }));
+  eval("update");
+  EXPECT_FALSE(exists(widget::status_row));
+  EXPECT_EQ(call({"info", "exists", tk_var::job_progress}), "0");
+  EXPECT_EQ(widget_tree(), at_rest);
+}
+
+// Stop during a download: SIGINT to the fake (and, when it shrugs that
+// off, SIGTERM 3 s later), the stopped verdict in the neutral colour, one
+// pane line saying so, no notice and no attention though the user looks
+// elsewhere, the taskbar's progress gone, and no child or thread left.
+struct StopCase {
+  const char* name;
+  bool ignores_sigint;
+  const char* signals;
+  const char* exit_line;
+};
+
+void PrintTo(const StopCase& c, std::ostream* out) { *out << c.name; }
+
+class StopDuringADownload : public StopAndProgressTest,
+                            public ::testing::WithParamInterface<StopCase> {};
+
+TEST_P(StopDuringADownload, EndsWithTheStoppedVerdictAndLeavesNothing) {
+  const StopCase& c = GetParam();
+  start_bus();
+  open_window();
+  if (c.ignores_sigint) step("ignore-int");
+  const int threads_before = thread_count();
+  press(widget::btn_download);
+  step("d1");
+  ASSERT_TRUE(progress_shows(42)) << what_shows();
+  ASSERT_NO_FATAL_FAILURE(focus_another_program());
+
+  const auto pressed = Clock::now();
+  press(widget::btn_stop);
+  EXPECT_TRUE(progress_shows(std::nullopt)) << "the bar stays after Stop: " << what_shows();
+  ASSERT_TRUE(pump_until([&] { return stopped(); }, 10s)) << status_text() << "\n" << pane_text();
+  const double took = std::chrono::duration<double>(Clock::now() - pressed).count();
+  std::cout << "[ figures  ] " << c.name << ": stopped " << took << " s after the press\n";
+  EXPECT_LT(took, c.ignores_sigint ? 6.0 : 3.0);
+  EXPECT_EQ(status_color(), COLOR_INFO);
+  EXPECT_EQ(signals(), c.signals);
+  const std::vector<std::string> lines = pane_lines();
+  ASSERT_GE(lines.size(), 3u);
+  EXPECT_EQ(lines[lines.size() - 2], c.exit_line);
+  EXPECT_EQ(lines.back(), "Stopped by the user.");
+  EXPECT_FALSE(exists(widget::status_row));
+  EXPECT_TRUE(pump_until([&] { return !taskbar_percent() && !taskbar_pulse(); })) << what_shows();
+  const Values hints = cardinals_of(toplevel, "WM_HINTS");
+  EXPECT_EQ(hints && !hints->empty() ? hints->front() & (1L << 8) : 0, 0) << "asks for attention";
+  EXPECT_TRUE(pump_until([&] { return zombie_children().empty() && thread_count() == threads_before; }))
+      << thread_count() << " threads, " << zombie_children().size() << " zombies";
+
+  // The notice of a later verdict arrives alone: the stop sent none.
+  press(widget::btn_update);
+  step("u1");
+  ASSERT_TRUE(pump_until([&] { return job_finished(); }));
+  ASSERT_TRUE(pump_until([&] { return !service_->calls().empty(); }, 10s));
+  ASSERT_EQ(service_->calls().size(), 1u);
+  EXPECT_EQ(service_->calls()[0].body, UPDATE_OK);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Stop, StopDuringADownload,
+    ::testing::Values(StopCase{"Interrupted", false, "INT\n", "[Exit code: 1]"},
+                      StopCase{"TerminatedAfterThreeSeconds", true, "INT\nTERM\n",
+                               "[Exit code: 143]"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Stop is in the keyboard's round: Shift+Tab from the address (the first
+// field) reaches it, and Enter presses it.
+TEST_F(StopAndProgressTest, TheKeyboardReachesStopAndPressesIt) {
+  open_window();
+  EXPECT_FALSE(stop_shown());
+  press(widget::btn_download);
+  ASSERT_TRUE(pump_until([&] { return stop_shown(); }));
+  call({"focus", "-force", widget::url_entry});
+  eval("update");
+  ASSERT_EQ(call({"focus"}), widget::url_entry);
+  const ProgramResult back = run_program("xdotool", {"key", "--clearmodifiers", "shift+Tab"});
+  ASSERT_EQ(back.status, 0) << back.output;
+  ASSERT_TRUE(pump_until([&] { return call({"focus"}) == widget::btn_stop; }, 5s))
+      << "focus on " << call({"focus"});
+  const ProgramResult enter = run_program("xdotool", {"key", "--clearmodifiers", "Return"});
+  ASSERT_EQ(enter.status, 0) << enter.output;
+  EXPECT_TRUE(pump_until([&] { return stopped(); }, 5s)) << status_text();
+  EXPECT_EQ(signals(), "INT\n");
+}
+
+// The bar follows the latest percentage yt-dlp printed, the one on the
+// line still being redrawn included, as the taskbar button does; a listing
+// or an update shows none; another job's end leaves the download's; Reset
+// takes it away (Stop stays for the job still running); the verdict takes
+// both.
+TEST_F(StopAndProgressTest, TheBarFollowsTheRunningDownload) {
+  open_window();
+  press(widget::btn_get);
+  ASSERT_TRUE(pump_until([&] { return stop_shown(); }));
+  EXPECT_TRUE(pump_until([&] { return taskbar_pulse() == std::vector<long>{1}; })) << what_shows();
+  EXPECT_FALSE(bar()) << "a listing shows a bar";
+  press(widget::btn_update);
+  ASSERT_TRUE(pump_until([&] { return pane_text().find("77.0%") != std::string::npos; }));
+  EXPECT_TRUE(progress_shows(std::nullopt)) << "an update shows its percentage: " << what_shows();
+  step("u1");
+  step("l1");
+  ASSERT_TRUE(pump_until([&] { return !stop_shown(); }));
+
+  press(widget::btn_download);
+  ASSERT_TRUE(pump_until([&] { return pane_text().find("Destination") != std::string::npos; }));
+  EXPECT_FALSE(bar()) << "before the first percentage";
+  step("d1");
+  EXPECT_TRUE(progress_shows(42)) << "the line being redrawn: " << what_shows();
+  EXPECT_EQ(pane_text().find("42.0%"), std::string::npos) << "the pane shows the unfinished line";
+  step("d2");
+  EXPECT_TRUE(progress_shows(43)) << what_shows();
+  EXPECT_NE(pane_text().find("[download]  43.5% of"), std::string::npos);
+
+  std::remove(note("u1").c_str());
+  press(widget::btn_update);
+  ASSERT_TRUE(pump_until([&] { return pane_text().find("77.0%") != std::string::npos; }));
+  step("u1");
+  ASSERT_TRUE(pump_until([&] { return status_text() == UPDATE_OK; }));
+  EXPECT_TRUE(progress_shows(43)) << "after the update's verdict: " << what_shows();
+
+  press(widget::btn_reset);
+  EXPECT_TRUE(progress_shows(std::nullopt)) << "after Reset: " << what_shows();
+  EXPECT_TRUE(stop_shown()) << "the download still runs";
+  step("d3");
+  ASSERT_TRUE(pump_until([&] { return status_text().starts_with("Download complete"); }));
+  EXPECT_FALSE(exists(widget::status_row));
+  EXPECT_TRUE(pump_until([&] { return !taskbar_percent() && !taskbar_pulse(); })) << what_shows();
+}
+
+// Percentages a hostile or broken yt-dlp might print: nothing shows, or at
+// most 100, and nothing breaks.
+TEST_F(StopAndProgressTest, HostilePercentagesShowNothingOrAHundred) {
+  struct Case {
+    const char* line;
+    std::optional<long> shows;
+  };
+  const Case cases[] = {{"1e309%", std::nullopt}, {"nan%", std::nullopt}, {"-3%", std::nullopt},
+                        {"142.0%", 100},          {"inf%", 100}};
+  open_window(R"(dir=$(dirname "$0")
+n=0
+while read -r line; do
+  n=$((n+1))
+  while [ ! -e "$dir/go$n" ]; do [ -d "$dir" ] || exit 1; sleep 0.02; done
+  printf '[download] %s of 1.00MiB\n' "$line"
+done < "$dir/lines"
+)");
+  std::string lines;
+  for (const Case& c : cases) lines += std::string(c.line) + "\n";
+  std::ofstream(note("lines")) << lines;
+  press(widget::btn_download);
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    step("go" + std::to_string(++n));
+    ASSERT_TRUE(pump_until([&] {
+      return pane_text().find(std::string("[download] ") + c.line) != std::string::npos;
+    }));
+    EXPECT_TRUE(progress_shows(c.shows)) << what_shows();
+  }
+  ASSERT_TRUE(pump_until([&] { return job_finished(); }));
+  EXPECT_EQ(status_color(), COLOR_OK);
+}
+
+// A flood of progress lines (30,000 in bursts over about two seconds)
+// changes the bar (and with it the taskbar button) at most every 100 ms,
+// and the last percentage shows all the same.
+TEST_F(StopAndProgressTest, AFloodOfProgressLinesChangesTheBarTenTimesASecondAtMost) {
+  open_window(R"(dir=$(dirname "$0")
+i=0
+while [ $i -lt 40 ]; do
+  awk -v b=$i 'BEGIN { for (j = 0; j < 750; j++) printf "\r[download] %5.1f%% of 10.00MiB at 1.00MiB/s", (b * 750 + j) / 300 }'
+  sleep 0.05
+  i=$((i+1))
+done
+printf '\r[download]  99.9%% of 10.00MiB at 1.00MiB/s'
+while [ ! -e "$dir/end" ]; do [ -d "$dir" ] || exit 1; sleep 0.02; done
+)");
+  call({"trace", "add", "variable", tk_var::job_progress, "write",
+        "apply {args { incr ::bar_changes }}"});
+  call({"set", "::bar_changes", "0"});
+  const auto started = Clock::now();
+  press(widget::btn_download);
+  EXPECT_TRUE(progress_shows(99)) << what_shows();
+  const double seconds = std::chrono::duration<double>(Clock::now() - started).count();
+  const long changes = std::stol(call({"set", "::bar_changes"}));
+  std::cout << "[ figures  ] 30,000 progress lines: " << changes << " bar changes in " << seconds
+            << " s\n";
+  // Each change at least 100 ms after the one before.
+  EXPECT_LE(changes, 1 + static_cast<long>(seconds * 10)) << seconds << " s";
+  EXPECT_GE(changes, 1);
+  step("end");
+  ASSERT_TRUE(pump_until([&] { return job_finished(); }));
+}
+
+}  // namespace
+}  // namespace brelquin
