@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Runs the tests under the sanitizers, each on a private Xvfb display:
+# Runs the tests under the sanitizers, away from the caller's desktop
+# (scripts/run_ctest.sh):
 #  - build-asan/: everything with AddressSanitizer (leaks included) and
 #    UndefinedBehaviorSanitizer, the whole test suite;
 #  - build-tsan/: everything with ThreadSanitizer, the GUI tests (where job
@@ -15,9 +16,11 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 # the load tests check completeness and order but not their latency bound.
 # The package and benchmark tests add nothing here and are left to test.sh.
 export BRELQUIN_SANITIZED=1
-run_ctest() {
-  xvfb-run -a -s "-screen 0 1280x1024x24" \
-    ctest --output-on-failure -j"$(nproc)" --timeout 900 -LE "package|bench" "$@"
+run_ctest() { # build_dir ctest_arguments...
+  local dir=$1
+  shift
+  "$top/scripts/run_ctest.sh" "$dir" --output-on-failure -j"$(nproc)" --timeout 900 \
+    -LE "package|bench" "$@"
 }
 
 failed=0
@@ -27,11 +30,10 @@ flags="-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recove
 "$top/scripts/build.sh" "$top/build-asan" -DCMAKE_BUILD_TYPE=Debug \
   -DCMAKE_CXX_FLAGS="$flags" -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=address,undefined
 (
-  cd "$top/build-asan"
   export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
   export LSAN_OPTIONS=suppressions=$top/tests/sanitizer/lsan.supp:print_suppressions=0
   export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-  run_ctest "$@"
+  run_ctest "$top/build-asan" "$@"
 ) || failed=1
 
 echo "== ThreadSanitizer (build-tsan)"
@@ -39,9 +41,8 @@ echo "== ThreadSanitizer (build-tsan)"
   -DCMAKE_CXX_FLAGS="-fsanitize=thread -fno-omit-frame-pointer" \
   -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread
 (
-  cd "$top/build-tsan"
   export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
-  run_ctest -L gui "$@"
+  run_ctest "$top/build-tsan" -L gui "$@"
 ) || failed=1
 
 exit "$failed"

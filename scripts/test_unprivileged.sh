@@ -2,8 +2,8 @@
 # Runs the tests once more as an unprivileged user (nobody), so that a test
 # passing only as root fails here. For CI, which runs as root: .ci/run calls
 # it after scripts/test.sh. The sources are copied into a fresh folder that
-# nobody owns, built there as nobody (one build, no sanitizers) and tested on
-# a private Xvfb display. Leaves nothing behind.
+# nobody owns, built there as nobody (one build, no sanitizers) and tested
+# away from any desktop (scripts/run_ctest.sh). Leaves nothing behind.
 # Usage: scripts/test_unprivileged.sh [ctest arguments, e.g. -R Closing]
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
@@ -35,6 +35,5 @@ echo "== The tests as $user (unit, gui, e2e, fuzz)"
 cd "$work"
 as_user cmake -S "$work/src" -B "$work/build" >/dev/null
 as_user cmake --build "$work/build" -j"$(nproc)"
-cd "$work/build"
-as_user xvfb-run -a -s "-screen 0 1280x1024x24" \
-  ctest --output-on-failure -j"$(nproc)" --timeout 300 -L 'unit|gui|e2e|fuzz' "$@"
+as_user "$work/src/scripts/run_ctest.sh" "$work/build" \
+  --output-on-failure -j"$(nproc)" --timeout 300 -L 'unit|gui|e2e|fuzz' "$@"

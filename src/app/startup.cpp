@@ -27,10 +27,10 @@ void switch_std_streams_to_utf8() {
   }
 }
 
-AppConstants compute_app_constants() {
+AppConstants compute_app_constants(const std::optional<std::string>& yt_dlp) {
   const HomePaths home = compute_home_paths();
-  return AppConstants{home.HOME, home.DESKTOP_DIR, home.VIDEOS_DIR, locate_yt_dlp(),
-                      locale_output_encoding()};
+  return AppConstants{home.HOME, home.DESKTOP_DIR, home.VIDEOS_DIR,
+                      yt_dlp ? *yt_dlp : locate_yt_dlp(), locale_output_encoding()};
 }
 
 std::vector<std::string> icon_candidates() {
@@ -67,12 +67,12 @@ void restore_default_child_signal() {
   sigaction(SIGCHLD, &action, nullptr);
 }
 
-int run_app(const char* argv0) {
+int run_app(const char* argv0, const std::optional<std::string>& yt_dlp) {
   end_plainly_on_tcl_panic();
   restore_default_child_signal();
   tk::init_tcl_library(argv0);
   switch_std_streams_to_utf8();
-  const AppConstants constants = compute_app_constants();
+  const AppConstants constants = compute_app_constants(yt_dlp);
 
   guard_against_color_font_crash();
   Tcl_Interp* interp = nullptr;

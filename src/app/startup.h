@@ -5,6 +5,7 @@
 
 #include <tcl.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,8 +25,9 @@ void restore_default_child_signal();
 void switch_std_streams_to_utf8();
 
 // HOME, the two target folders, the yt-dlp executable and the encoding of
-// its output, fixed once for the whole run.
-AppConstants compute_app_constants();
+// its output, fixed once for the whole run. The yt-dlp is `yt_dlp` when
+// given, else the first found in the look-up order (locate_yt_dlp).
+AppConstants compute_app_constants(const std::optional<std::string>& yt_dlp = std::nullopt);
 
 // The icon files tried in order; the last one sits beside the program.
 std::vector<std::string> icon_candidates();
@@ -35,7 +37,10 @@ std::vector<std::string> icon_candidates();
 // Returns the path used, or empty.
 std::string set_first_icon(Tcl_Interp* interp, const std::vector<std::string>& candidates);
 
-// The whole program: returns its exit status.
-int run_app(const char* argv0);
+// The whole program: returns its exit status. `yt_dlp` as in
+// compute_app_constants: the program looks its yt-dlp up; the tests start
+// this same start-up and event loop with a yt-dlp of their own, whatever
+// this system has installed.
+int run_app(const char* argv0, const std::optional<std::string>& yt_dlp = std::nullopt);
 
 }  // namespace brelquin

@@ -1,6 +1,7 @@
 // Jobs as processes: what a child inherits from the window's process, and
 // what closing the window does to a program whose jobs still run.
 #include "gui/job_test_support.h"
+#include "support/run_program.h"
 #include "support/scoped_signal.h"
 
 #include <arpa/inet.h>
@@ -220,34 +221,71 @@ class ClosingTest : public JobTest {
     }
   };
 
-  // Starts the real program with its own HOME, in a private mount namespace
-  // where `tool_dir` is bound over /usr/local/bin: the program runs the
-  // yt-dlp_linux found there, whatever this system has installed. Without
-  // root, an unprivileged user namespace allows the mount. Returns the
-  // program's Tk application name once it answers.
+  // Starts the program's own start-up and event loop with `yt_dlp` as the
+  // yt-dlp its jobs run (brelquin_with_yt_dlp), with its own HOME. Returns
+  // its Tk application name once it answers.
+  std::string start_with_yt_dlp(const std::string& yt_dlp) {
+    const char* program = std::getenv("BRELQUIN_WITH_YT_DLP");
+    EXPECT_NE(program, nullptr) << "BRELQUIN_WITH_YT_DLP is not set (test_main.cpp sets it)";
+    if (!program) return "";
+    return start_and_find({program, yt_dlp}, yt_dlp);
+  }
+
+  // Starts the program itself with its own HOME, in a private mount
+  // namespace where `tool_dir` is bound over /usr/local/bin, so that it
+  // finds the yt-dlp_linux there, whatever this system has installed.
+  // Without root, an unprivileged user namespace allows the mount.
   std::string start_with_tool_dir(const std::string& tool_dir) {
     const char* binary = std::getenv("BRELQUIN_BINARY");
-    EXPECT_NE(binary, nullptr) << "BRELQUIN_BINARY is not set (ctest sets it)";
+    EXPECT_NE(binary, nullptr) << "BRELQUIN_BINARY is not set (test_main.cpp sets it)";
     if (!binary) return "";
-    std::vector<std::string> args{"--mount"};
-    if (::geteuid() != 0) args = {"--user", "--map-root-user", "--mount"};
-    args.insert(args.end(), {"/bin/sh", "-c", "mount --bind \"$1\" /usr/local/bin && exec \"$2\"",
-                             "sh", tool_dir, binary});
+    std::vector<std::string> command = namespace_command(tool_dir);
+    command.push_back(binary);
+    return start_and_find(command, "/usr/local/bin/yt-dlp_linux");
+  }
+
+  // unshare's command line that binds `tool_dir` over /usr/local/bin and
+  // runs the program appended to it.
+  static std::vector<std::string> namespace_command(const std::string& tool_dir) {
+    std::vector<std::string> command{"/usr/bin/unshare", "--mount"};
+    if (::geteuid() != 0) command = {"/usr/bin/unshare", "--user", "--map-root-user", "--mount"};
+    command.insert(command.end(),
+                   {"/bin/sh", "-c", "mount --bind \"$1\" /usr/local/bin && exec \"$2\"", "sh",
+                    tool_dir});
+    return command;
+  }
+
+  // Why the program cannot be started in such a namespace here, or "".
+  static std::string why_no_private_mount(const std::string& tool_dir) {
+    std::vector<std::string> probe = namespace_command(tool_dir);
+    probe.push_back("/bin/true");
+    const ProgramResult result = run_program(probe.front(), {probe.begin() + 1, probe.end()});
+    if (result.status == 0) return "";
+    return "'" + probe.front() + "' cannot bind a folder over /usr/local/bin here" +
+           (::geteuid() != 0 ? " (as a normal user that needs unprivileged user namespaces, "
+                               "which user.max_user_namespaces=0 turns off)"
+                             : "") +
+           ": " + result.output;
+  }
+
+  // Starts `command` (the program first), then waits for its window to
+  // answer and checks that its footer names `yt_dlp`; the application name,
+  // or "".
+  std::string start_and_find(const std::vector<std::string>& command, const std::string& yt_dlp) {
     output_file_ = program_home_.file("output.txt");
-    running_.program = start_program("/usr/bin/unshare", program_home_.path(), output_file_, args);
+    running_.program = start_program(command.front(), program_home_.path(), output_file_,
+                                     {command.begin() + 1, command.end()});
     if (running_.program <= 0) return "";
     const std::string app = application_of_pid(running_.program, std::chrono::seconds(30), [&] {
       if (::waitpid(running_.program, nullptr, WNOHANG) != running_.program) return false;
       running_.program = -1;
-      return true;  // unshare or mount refused here
+      return true;
     });
-    EXPECT_NE(app, "") << "the program did not start in a private mount namespace (are user "
-                          "namespaces refused here?): "
-                       << program_output();
+    EXPECT_NE(app, "") << "the program did not come up: " << program_output();
     if (app.empty()) return "";
     const std::string footer = call(
         {"send", Obj::text(app), Obj::list({Obj::text(widget::footer_lbl), "cget", "-text"})});
-    EXPECT_EQ(footer.rfind("Using binary: /usr/local/bin/yt-dlp_linux\n", 0), 0u) << footer;
+    EXPECT_EQ(footer.rfind("Using binary: " + yt_dlp + "\n", 0), 0u) << footer;
     return app;
   }
 
@@ -260,6 +298,17 @@ class ClosingTest : public JobTest {
                std::chrono::seconds(60));
     running_.children = children_of(running_.program);
     ASSERT_EQ(running_.children.size(), times);
+  }
+
+  // Waits until every job's yt-dlp has written more than a pipe holds: the
+  // window is reading them all.
+  void wait_until_all_stream() {
+    ASSERT_TRUE(pump_until(
+        [&] {
+          return std::all_of(running_.children.begin(), running_.children.end(),
+                             [](pid_t job) { return process_io_counter(job, "wchar") > 1 << 17; });
+        },
+        std::chrono::seconds(60)));
   }
 
   // Destroys the window of `app` and waits up to 10 s for the program to
@@ -307,9 +356,7 @@ TEST_F(ClosingTest, WithDownloadsRunningTheProgramEndsAtOnce) {
   // Our own copy of the window only tells us the widgets' path names.
   make_window_running("exit 0\n");
   SilentServer server;
-  const std::string tool_dir = program_home_.make_dir("tools");
-  ASSERT_EQ(::symlink("/usr/bin/yt-dlp", (tool_dir + "/yt-dlp_linux").c_str()), 0);
-  const std::string app = start_with_tool_dir(tool_dir);
+  const std::string app = start_with_yt_dlp("/usr/bin/yt-dlp");
   ASSERT_FALSE(app.empty());
 
   const std::string address = "http://127.0.0.1:" + std::to_string(server.port()) + "/x";
@@ -336,23 +383,40 @@ exec sleep 1000
 // Five "Update yt-dlp" jobs stream into the window when it is closed.
 TEST_F(ClosingTest, WhileFiveJobsStreamTheProgramEndsAtOnce) {
   make_window_running("exit 0\n");
-  program_home_.write_script("tools/yt-dlp_linux", ENDLESS_PRINTER);
-  const std::string app = start_with_tool_dir(program_home_.file("tools"));
+  const std::string app =
+      start_with_yt_dlp(program_home_.write_script("tools/yt-dlp", ENDLESS_PRINTER));
   ASSERT_FALSE(app.empty());
 
   constexpr std::size_t JOBS = 5;
   ASSERT_NO_FATAL_FAILURE(start_jobs(app, widget::btn_update, JOBS));
-  // Let them stream: each has written more than a pipe holds, so the window
-  // is reading them all.
-  ASSERT_TRUE(pump_until(
-      [&] {
-        return std::all_of(running_.children.begin(), running_.children.end(),
-                           [](pid_t job) { return process_io_counter(job, "wchar") > 1 << 17; });
-      },
-      std::chrono::seconds(60)));
+  ASSERT_NO_FATAL_FAILURE(wait_until_all_stream());
 
   close_and_expect_the_end(app);
   // Nothing on the program's own output: no crash report, no sanitizer report.
+  EXPECT_EQ(program_output(), "");
+}
+
+// The program itself, as installed: it finds the yt-dlp_linux under
+// /usr/local/bin first, its job runs that one, and closing the window while
+// the job streams ends it at once. Needs a private mount namespace; where
+// none can be had, the test says why it did not run.
+TEST_F(ClosingTest, TheProgramRunsTheYtDlpLinuxUnderUsrLocalBinAndEndsAtOnce) {
+  make_window_running("exit 0\n");
+  const std::string tool_dir = program_home_.make_dir("tools");
+  if (const std::string why = why_no_private_mount(tool_dir); !why.empty()) GTEST_SKIP() << why;
+  program_home_.write_script("tools/yt-dlp_linux", ENDLESS_PRINTER);
+  const std::string app = start_with_tool_dir(tool_dir);
+  ASSERT_FALSE(app.empty());
+
+  ASSERT_NO_FATAL_FAILURE(start_jobs(app, widget::btn_update, 1));
+  // The fake is a script: /bin/sh runs it by the name the job gave.
+  std::string command = read_text_file("/proc/" + std::to_string(running_.children[0]) +
+                                       "/cmdline").value_or("");
+  std::replace(command.begin(), command.end(), '\0', ' ');
+  EXPECT_NE(command.find(" /usr/local/bin/yt-dlp_linux -U"), std::string::npos) << command;
+  ASSERT_NO_FATAL_FAILURE(wait_until_all_stream());
+
+  close_and_expect_the_end(app);
   EXPECT_EQ(program_output(), "");
 }
 

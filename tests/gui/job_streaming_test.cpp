@@ -2,6 +2,7 @@
 // output, overlapping jobs, and the hand-over while a modal box is open.
 #include "gui/job_test_support.h"
 
+#include <fstream>
 #include <map>
 #include <regex>
 
@@ -51,8 +52,13 @@ TEST_F(JobTest, DecodesOutputInTheConfiguredEncoding) {
   EXPECT_EQ(pane_lines(), concat({"caf\u00e9"}, EXIT_0_TAIL));
 }
 
+// The fake prints its second line only once the test has seen the first and
+// opens the gate (it gives up once the test's folder is gone).
 TEST_F(JobTest, LinesShowWhileTheChildStillRuns) {
-  make_window_running("echo first\nsleep 1\necho second\n");
+  make_window_running(
+      "echo first\n"
+      "d=$(dirname \"$0\")\nuntil [ -e \"$d/gate\" ] || [ ! -d \"$d\" ]; do sleep 0.02; done\n"
+      "echo second\n");
   press(widget::btn_update);
   ASSERT_TRUE(pump_until([&] { return pane_text().find("first") != std::string::npos; }));
   EXPECT_EQ(pane_text().find("second"), std::string::npos);
@@ -61,7 +67,9 @@ TEST_F(JobTest, LinesShowWhileTheChildStillRuns) {
   const long turns = window->spinner().ticks;
   EXPECT_TRUE(pump_until([&] { return window->spinner().ticks >= turns + 2; },
                          std::chrono::seconds(5)));
+  EXPECT_EQ(pane_text().find("second"), std::string::npos);
 
+  std::ofstream(note("gate")).put('\n');
   ASSERT_TRUE(pump_until([&] { return job_finished(); }));
   EXPECT_EQ(pane_lines(), concat({"first", "second"}, EXIT_0_TAIL));
 }

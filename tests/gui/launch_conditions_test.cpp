@@ -1,7 +1,7 @@
 // The real program started the ways a desktop may start it: by a launcher
 // that ignores SIGCHLD (which exec keeps), and under a process limit that
 // leaves no thread for a job. It is driven through Tk's send; its jobs run
-// whatever yt-dlp the system has, on a loopback address nothing answers.
+// a fake yt-dlp given to it (brelquin_with_yt_dlp).
 #include "support/run_program.h"
 #include "support/temp_dir.h"
 #include "window_fixture.h"
@@ -38,7 +38,10 @@ const char* const IGNORING_SIGCHLD =
     "signal.signal(signal.SIGCHLD, signal.SIG_IGN)\n"
     "os.execv(sys.argv[1], sys.argv[1:])\n";
 
-const char* const NOTHING_ANSWERS = "http://127.0.0.1:9/watch?v=x";
+const char* const ADDRESS = "https://example.com/watch?v=x";
+
+// The fake yt-dlp: one line, then an exit status no other step gives.
+const char* const FAKE_YT_DLP = "echo 'no formats here'\nexit 3\n";
 
 // A command line as a child process with HOME set to `home`, its output
 // going to `log`; killed and reaped if a test ends early.
@@ -104,17 +107,18 @@ class LaunchConditionsTest : public ScriptedTkTest {
   void SetUp() override {
     ScriptedTkTest::SetUp();
     namespace fs = std::filesystem;
-    const char* binary = std::getenv("BRELQUIN_BINARY");
-    ASSERT_NE(binary, nullptr) << "BRELQUIN_BINARY is not set";
-    // A copy anyone may run, in folders anyone may enter and write: the
+    const char* binary = std::getenv("BRELQUIN_WITH_YT_DLP");
+    ASSERT_NE(binary, nullptr) << "BRELQUIN_WITH_YT_DLP is not set";
+    // Copies anyone may run, in folders anyone may enter and write: the
     // build tree may be closed to other users.
     const auto open_to_all = fs::perms::all;
     fs::permissions(dir.path(), open_to_all);
-    program = dir.file("brelquin");
+    const std::string program = dir.file("brelquin");
     fs::copy_file(binary, program);
     fs::permissions(program, fs::perms::owner_all | fs::perms::group_read |
                                  fs::perms::group_exec | fs::perms::others_read |
                                  fs::perms::others_exec);
+    program_with_fake = {program, dir.write_script("yt-dlp", FAKE_YT_DLP)};
     home = dir.make_dir("home");
     fs::permissions(home, open_to_all);
   }
@@ -133,10 +137,10 @@ class LaunchConditionsTest : public ScriptedTkTest {
     return call({"send", Obj::text(name), Obj::text(script)});
   }
 
-  // Puts an address nothing answers at into the program's window and
-  // presses "Get Formats" there.
+  // Puts an address into the program's window and presses "Get Formats"
+  // there.
   void get_formats(const std::string& name) const {
-    send(name, std::string(widget::url_entry) + " insert 0 " + NOTHING_ANSWERS);
+    send(name, std::string(widget::url_entry) + " insert 0 " + ADDRESS);
     send(name, std::string(widget::btn_get) + " invoke");
   }
 
@@ -162,18 +166,21 @@ class LaunchConditionsTest : public ScriptedTkTest {
   std::string log() const { return dir.file("program.log"); }
 
   TempDir dir;
-  std::string program;
+  std::vector<std::string> program_with_fake;  // the program's command line
   std::string home;
   std::unique_ptr<Launched> launched;
 };
 
 TEST_F(LaunchConditionsTest, WithSigchldIgnoredByTheLauncherJobsStillEndWithTheirExitStatus) {
-  const std::string name = start({"python3", "-c", IGNORING_SIGCHLD, program});
+  std::vector<std::string> command{"python3", "-c", IGNORING_SIGCHLD};
+  command.insert(command.end(), program_with_fake.begin(), program_with_fake.end());
+  const std::string name = start(command);
   ASSERT_FALSE(name.empty()) << read_file(log());
   get_formats(name);
   const std::vector<std::string> lines = pane_after_job(name);
   ASSERT_FALSE(lines.empty());
-  EXPECT_TRUE(lines.back().starts_with("[Exit code: ")) << lines.back();
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "no formats here"), lines.end());
+  EXPECT_EQ(lines.back(), "[Exit code: 3]");
   for (const std::string& line : lines) EXPECT_FALSE(line.starts_with("Error: ")) << line;
 }
 
@@ -190,7 +197,7 @@ std::vector<std::string> as_limited_user(std::vector<std::string> command) {
 // own user (as one may lower one's own limits), and allows not one task
 // more; other processes of that user do not matter.
 TEST_F(LaunchConditionsTest, AJobWithoutAThreadEndsWithAnErrorLineAndItsFailedVerdict) {
-  const std::string name = start(as_limited_user({program}));
+  const std::string name = start(as_limited_user(program_with_fake));
   ASSERT_FALSE(name.empty()) << read_file(log());
   const std::vector<std::string> prlimit =
       as_limited_user({"prlimit", "--pid", std::to_string(launched->pid()), "--nproc=1:1"});
@@ -214,8 +221,9 @@ TEST_F(LaunchConditionsTest, AJobWithoutAThreadEndsWithAnErrorLineAndItsFailedVe
 // notifier thread and panics: one plain line on standard error and status
 // 1, no abort and no core.
 TEST_F(LaunchConditionsTest, StartedAtTheProcessLimitItEndsWithOneLineAndStatusOne) {
-  launched = std::make_unique<Launched>(as_limited_user({"prlimit", "--nproc=1:1", program}), home,
-                                        log());
+  std::vector<std::string> command{"prlimit", "--nproc=1:1"};
+  command.insert(command.end(), program_with_fake.begin(), program_with_fake.end());
+  launched = std::make_unique<Launched>(as_limited_user(command), home, log());
   const std::optional<int> status = launched->end_status(60s);
   ASSERT_TRUE(status) << "still running under the limit: " << read_file(log());
   EXPECT_TRUE(WIFEXITED(*status)) << "wait status " << *status << ": " << read_file(log());

@@ -76,8 +76,12 @@ TEST_F(ResizeFitTest, StatusLineAndFooterStayWholeAtEveryHeight) {
     const long pane = lines(widget::log_box);
     const long list = lines(widget::fmt_list);
     // The pane first, then the list; neither below one line.
-    if (list < 10) EXPECT_LE(pane, 3);
-    if (pane < 3) EXPECT_LE(list, 4);
+    if (list < 10) {
+      EXPECT_LE(pane, 3);
+    }
+    if (pane < 3) {
+      EXPECT_LE(list, 4);
+    }
     EXPECT_GE(pane, 1);
     EXPECT_GE(list, 1);
     if (c.height >= natural_height) {

@@ -32,9 +32,15 @@ class FitTest : public ScriptedTkTest {
     const long list = number({Obj(widget::fmt_list), "cget", "-height"});
     EXPECT_GE(pane, 1);
     EXPECT_GE(list, 1);
-    if (list < 10) EXPECT_LE(pane, 3);
-    if (pane < 3) EXPECT_LE(list, 4);
-    if (list < 4) EXPECT_EQ(pane, 1);
+    if (list < 10) {
+      EXPECT_LE(pane, 3);
+    }
+    if (pane < 3) {
+      EXPECT_LE(list, 4);
+    }
+    if (list < 4) {
+      EXPECT_EQ(pane, 1);
+    }
   }
 
   // Every control, caption, the status line and the footer: mapped, at

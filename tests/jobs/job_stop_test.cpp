@@ -145,8 +145,14 @@ while :; do sleep 0.05; done
   std::ifstream grandchild(temp.file("grandchild"));
   pid_t pid = 0;
   ASSERT_TRUE(grandchild >> pid);
-  // Dead: gone, or a zombie its new parent has yet to reap.
-  const std::string state = process_state(pid);
+  // Dead: gone, or a zombie its new parent has yet to reap. SIGKILL reached
+  // it with the job's end, but a busy machine may still be taking it down.
+  const auto deadline = Clock::now() + std::chrono::seconds(5);
+  std::string state = process_state(pid);
+  while (!state.empty() && state != "Z" && Clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    state = process_state(pid);
+  }
   EXPECT_TRUE(state.empty() || state == "Z") << state;
 }
 

@@ -3,7 +3,8 @@
 # Builds the Debian package from BUILD_DIR's configuration (the tree must be
 # built), then checks it the way a user's system would see it: lintian, the
 # file list, the menu entry, the control fields, and the installed program
-# starting with the installed icon. Needs an X display (run under xvfb-run).
+# starting with the installed icon. Needs an X display (ctest runs it through
+# tests/support/private_session.sh).
 set -uo pipefail
 
 build=${1:?usage: package_test.sh BUILD_DIR}
@@ -30,7 +31,7 @@ die() { fail "$*"; finish; }
 for tool in cpack dpkg-deb lintian desktop-file-validate unshare wish xprop xwininfo od; do
   command -v "$tool" >/dev/null || die "$tool is missing (scripts/setup.sh installs it)"
 done
-[ -n "${DISPLAY:-}" ] || die "no X display: run the tests under xvfb-run"
+[ -n "${DISPLAY:-}" ] || die "no X display: run it through tests/support/private_session.sh"
 
 tmp=$(mktemp -d) || exit 1
 program_pid=
@@ -201,8 +202,16 @@ run_with_icons() { # name hicolor_tree expected_icon_header
   stop_program "$name"
 }
 
-mkdir -p "$tmp/no-icons"
-run_with_icons "installed icon" "$root/usr/share/icons/hicolor" "256,256"
-run_with_icons "no icon installed" "$tmp/no-icons" ""
+# As a normal user the mount namespace needs an unprivileged user namespace,
+# which hardened systems turn off (sysctl user.max_user_namespaces=0).
+if "${isolate[@]}" true 2>/dev/null; then
+  mkdir -p "$tmp/no-icons"
+  run_with_icons "installed icon" "$root/usr/share/icons/hicolor" "256,256"
+  run_with_icons "no icon installed" "$tmp/no-icons" ""
+else
+  echo "not checked - the installed program and its icon: no private mount namespace" \
+    "here ('${isolate[*]}' is refused; as a normal user it needs unprivileged user" \
+    "namespaces, which user.max_user_namespaces=0 turns off)"
+fi
 
 finish

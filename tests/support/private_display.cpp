@@ -3,26 +3,52 @@
 #include "process/child_env.h"
 #include "process/child_process.h"
 
+#include <signal.h>
+
 #include <array>
+#include <cstdlib>
 #include <stdexcept>
 #include <vector>
 
 namespace brelquin {
+namespace {
+
+// The servers this process started. Stopped and reaped when the process
+// ends, so that their time counts as the test run's; by then no test talks
+// to them any more.
+class Servers {
+ public:
+  ~Servers() {
+    for (ChildProcess& server : servers_) ::kill(server.pid(), SIGTERM);
+    for (ChildProcess& server : servers_) {
+      try {
+        server.wait();
+      } catch (const std::exception&) {
+        // Already reaped: nothing left to do.
+      }
+    }
+  }
+  ChildProcess& add(ChildProcess server) { return servers_.emplace_back(std::move(server)); }
+
+ private:
+  std::vector<ChildProcess> servers_;
+};
+
+}  // namespace
 
 std::string start_private_display(int width, int height) {
+  static Servers servers;
   const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
   // -displayfd 1: once it accepts clients, the server writes its display
   // number on standard output (the pipe we read, merged with its messages).
-  // Kept until the process ends: destroying a ChildProcess closes our end
-  // of its pipe but leaves the server running, as it must.
-  static std::vector<ChildProcess> servers;
-  ChildProcess* server = &servers.emplace_back(ChildProcess::spawn(
+  // Should this process be killed, the server goes with it.
+  ChildProcess& server = servers.add(ChildProcess::spawn(
       "setpriv", {"--pdeathsig", "SIGTERM", "--", "Xvfb", "-displayfd", "1", "-screen", "0", screen,
                   "-nolisten", "tcp"},
       clean_subprocess_env()));
   std::string output;
   std::array<char, 256> buffer;
-  while (const std::size_t count = server->read(buffer.data(), buffer.size())) {
+  while (const std::size_t count = server.read(buffer.data(), buffer.size())) {
     output.append(buffer.data(), count);
     // The number is a line of its own, after any warnings.
     for (std::size_t end; (end = output.find('\n')) != std::string::npos;) {
@@ -32,8 +58,13 @@ std::string start_private_display(int width, int height) {
         return ":" + line;
     }
   }
-  server->wait();
   throw std::runtime_error("Xvfb did not start: " + output);
+}
+
+std::string test_display() {
+  if (const char* shared = std::getenv("BRELQUIN_TEST_DISPLAY"); shared && *shared) return shared;
+  static const std::string own = start_private_display(1280, 1024);
+  return own;
 }
 
 }  // namespace brelquin

@@ -1,5 +1,6 @@
-// An X server of the test's own (Xvfb) with a screen of the size a test
-// needs, for behaviour that depends on the screen.
+// The X displays the window tests run on: an X server of the test's own
+// (Xvfb) with a screen of the size a test needs, or the display the tests
+// share.
 #pragma once
 
 #include <string>
@@ -10,7 +11,15 @@ namespace brelquin {
 // number (-displayfd) and returns the display's name for DISPLAY (":5").
 // Tk keeps a connection to a display open once it has made one, and ends
 // the process when that server goes away, so the server runs until the test
-// process ends (it gets SIGTERM then). Throws when it does not come up.
+// process ends (then it is stopped and reaped; killed with the process if
+// that is killed). Throws when it does not come up. Admits every local user
+// (no access control), so a program dropped to another user can show there.
 std::string start_private_display(int width, int height);
+
+// The display for tests that need no screen of their own: the one the test
+// command handed over in BRELQUIN_TEST_DISPLAY (scripts/run_ctest.sh starts
+// one for the whole run), else a 1280x1024 one of this process's own,
+// started on first use. Never the caller's DISPLAY.
+std::string test_display();
 
 }  // namespace brelquin

@@ -35,9 +35,10 @@ class TkTest : public ::testing::Test {
   void SetUp() override;
   void TearDown() override;
 
-  // Where the test's interpreter opens its window: the suite's display, or
-  // with a screen given here an X server of the test's own. Tests that need
-  // the keyboard focus of the X server take their own: on the shared display
+  // Where the test's interpreter opens its window (and the programs the test
+  // starts theirs): the display the tests share (test_display()), or with a
+  // screen given here an X server of the test's own. Tests that need the
+  // keyboard focus of the X server take their own: on the shared display
   // another test running at the same time can take the focus away.
   virtual std::optional<Screen> own_display() const { return std::nullopt; }
 
@@ -85,7 +86,7 @@ class TkTest : public ::testing::Test {
   std::unique_ptr<RIRIV_IDO> window;
 
  private:
-  std::unique_ptr<ScopedEnvVar> display_;  // DISPLAY while on a display of our own
+  std::unique_ptr<ScopedEnvVar> display_;  // DISPLAY for the test's display
 };
 
 }  // namespace brelquin

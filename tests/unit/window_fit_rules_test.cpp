@@ -89,7 +89,9 @@ TEST(LineBudget, ThePaneGivesUpLinesFirstThenTheList) {
     const Lines lines = lines_for_height(c.height, fixed, blocks);
     EXPECT_EQ(lines.pane, c.pane);
     EXPECT_EQ(lines.list, c.list);
-    if (c.height >= 400 + 38 + 45) EXPECT_LE(height_with(lines, fixed, blocks), c.height);
+    if (c.height >= 400 + 38 + 45) {
+      EXPECT_LE(height_with(lines, fixed, blocks), c.height);
+    }
   }
 }
 
