@@ -121,11 +121,13 @@ TEST_F(JobStopTest, StopInterruptsTheChildAndEndsWithTheStoppedVerdict) {
 
 // A child and a grandchild (holding the pipe, as ffmpeg would) that shrug
 // off SIGINT and SIGTERM: after 3 s the group gets SIGTERM, after 6 s
-// SIGKILL, and the job ends with nothing left behind.
+// SIGKILL, and the job ends with nothing left behind. "started" waits until
+// the grandchild has set its traps, however slow the machine.
 TEST_F(JobStopTest, WhatIgnoresTheStopGetsSigtermThenSigkill) {
   const Tool tool = fake(R"(trap 'note INT' INT
 trap 'note TERM' TERM
-sh -c 'trap "" INT TERM; echo $$ > "$1/grandchild"; exec sleep 1000' grandchild "$dir" &
+sh -c 'trap "" INT TERM; echo $$ > "$1/grandchild.new"; mv "$1/grandchild.new" "$1/grandchild"; exec sleep 1000' grandchild "$dir" &
+wait_for grandchild
 echo started
 while :; do sleep 0.05; done
 )");
