@@ -1,6 +1,7 @@
 #include "window/window_fit_rules.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace brelquin {
 namespace {
@@ -28,8 +29,9 @@ bool contains(const ScreenArea& area, const x11::Point& point) {
          point.y < area.y + area.height;
 }
 
-// The monitor the window manager opens a new window on.
-std::optional<ScreenArea> opening_monitor(const DesktopView& desktop) {
+}  // namespace
+
+std::optional<ScreenArea> monitor_for(const DesktopView& desktop) {
   if (desktop.pointer)
     for (const x11::Monitor& monitor : desktop.monitors)
       if (contains(monitor.area, *desktop.pointer)) return monitor.area;
@@ -38,13 +40,12 @@ std::optional<ScreenArea> opening_monitor(const DesktopView& desktop) {
   return std::nullopt;
 }
 
-}  // namespace
-
 WindowSpace space_for_window(const DesktopView& desktop) {
   ScreenArea area = desktop.screen;
-  if (const std::optional<ScreenArea> monitor = opening_monitor(desktop))
+  if (const std::optional<ScreenArea> monitor = monitor_for(desktop))
     area = overlap(area, *monitor).value_or(area);
-  long panel = PANEL;
+  const auto scaled = [&](long pixels) { return std::lround(static_cast<double>(pixels) * desktop.scale); };
+  long panel = scaled(PANEL);
   if (desktop.work_area) {
     if (const std::optional<ScreenArea> free = overlap(area, *desktop.work_area)) {
       area = *free;
@@ -52,7 +53,8 @@ WindowSpace space_for_window(const DesktopView& desktop) {
     }
   }
   const long sides = desktop.frame ? desktop.frame->left + desktop.frame->right : 0;
-  const long title = desktop.frame ? desktop.frame->top + desktop.frame->bottom : DECORATIONS;
+  const long title =
+      desktop.frame ? desktop.frame->top + desktop.frame->bottom : scaled(DECORATIONS);
   return {std::max(area.width - sides, 1L), std::max(area.height - panel - title, 1L)};
 }
 
@@ -82,6 +84,12 @@ Lines lines_for_height(long height, long fixed, const LineBlocks& blocks) {
     }
   }
   return lines;
+}
+
+int title_steps_for(long excess, const std::array<long, TITLE_STEPS>& savings) {
+  int steps = 0;
+  for (long saved = 0; steps < TITLE_STEPS && saved < excess; ++steps) saved += savings[steps];
+  return steps;
 }
 
 }  // namespace brelquin

@@ -139,6 +139,15 @@ void destroy_window(Display* display, Window window) {
   XFlush(display);
 }
 
+void select_root_events(Display* display, Window root, long mask) {
+  XErrorTrap trap(display);
+  XWindowAttributes attributes{};
+  if (!XGetWindowAttributes(display, root, &attributes)) return;
+  if ((attributes.your_event_mask & mask) == mask) return;
+  XSelectInput(display, root, attributes.your_event_mask | mask);
+  XFlush(display);
+}
+
 void send_to_window_manager(Display* display, Window root, Window window,
                             const char* message_type, const std::array<long, 5>& data) {
   const Atom type = intern_atom(display, message_type);

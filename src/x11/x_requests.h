@@ -76,6 +76,10 @@ void set_urgency_hint(Display* display, Window window, bool urgent);
 Window create_unmapped_window(Display* display, Window root, long event_mask);
 void destroy_window(Display* display, Window window);
 
+// Adds `mask` to the events this connection receives from `root` (its
+// property changes, say), keeping those it asked for before.
+void select_root_events(Display* display, Window root, long mask);
+
 // Sends an EWMH request about `window` to the window manager: a client
 // message of `message_type` carrying `data`, to the root window.
 void send_to_window_manager(Display* display, Window root, Window window,

@@ -1,0 +1,34 @@
+// Changes of the desktop a window is fitted to while it is open: the
+// screen's size and its monitors (RandR: a laptop leaving its dock, a
+// monitor plugged in or out, `xrandr --fb`), and the work area the panels
+// leave (_NET_WORKAREA: a panel added, moved or grown). Tk follows none of
+// them: it does not even learn the screen's new size, so each change of
+// the screen is also handed to Xlib here. UI thread only.
+#pragma once
+
+#include <tk.h>
+
+#include <functional>
+
+namespace brelquin::x11 {
+
+class DesktopChanges {
+ public:
+  // Calls `on_change` (which must not throw) after each change of the
+  // screen of Tk's main window, once Xlib and so Tk know the new size.
+  DesktopChanges(Tk_Window main, std::function<void()> on_change);
+  ~DesktopChanges();
+  DesktopChanges(const DesktopChanges&) = delete;
+  DesktopChanges& operator=(const DesktopChanges&) = delete;
+
+ private:
+  static int on_event(ClientData data, XEvent* event);
+
+  Display* display_ = nullptr;
+  Window root_ = None;
+  int randr_event_base_ = -1;  // -1 without RandR
+  Atom work_area_ = None, current_desktop_ = None;
+  std::function<void()> on_change_;
+};
+
+}  // namespace brelquin::x11
