@@ -142,6 +142,7 @@ void WindowFit::fit_to_screen() {
 }
 
 void WindowFit::refit_to_screen() {
+  const WindowSpace asked{Tk_ReqWidth(main_), Tk_ReqHeight(main_)};
   const long x = number(tk_.call({"winfo", "rootx", "."}));
   const long y = number(tk_.call({"winfo", "rooty", "."}));
   const long width = number(tk_.call({"winfo", "width", "."}));
@@ -158,6 +159,14 @@ void WindowFit::refit_to_screen() {
   fit_title_block(space_.height);
   fit_height(space_.height);
   keep_within_space();
+  // A window made smaller by hand keeps its size (one at the size it
+  // asked for takes the new one): the lines follow it.
+  tk_.call({"update", "idletasks"});
+  const bool own_size = width == asked.width && height == asked.height;
+  if (!own_size && (width < Tk_ReqWidth(main_) || height < Tk_ReqHeight(main_))) {
+    given_ = {width, height};
+    refit();
+  }
 }
 
 void WindowFit::refit() {

@@ -2,6 +2,8 @@
 
 #include "process/child_env.h"
 #include "process/child_process.h"
+#include "support/run_program.h"
+#include "support/temp_dir.h"
 
 #include <array>
 #include <stdexcept>
@@ -18,7 +20,7 @@ std::string start_private_display(int width, int height) {
   static std::vector<ChildProcess> servers;
   ChildProcess* server = &servers.emplace_back(ChildProcess::spawn(
       "setpriv", {"--pdeathsig", "SIGTERM", "--", "Xvfb", "-displayfd", "1", "-screen", "0", screen,
-                  "-nolisten", "tcp"},
+                  "-nolisten", "tcp", "-noreset"},
       clean_subprocess_env()));
   std::string output;
   std::array<char, 256> buffer;
@@ -34,6 +36,14 @@ std::string start_private_display(int width, int height) {
   }
   server->wait();
   throw std::runtime_error("Xvfb did not start: " + output);
+}
+
+void load_x_resources(const std::string& resources) {
+  TempDir folder;
+  const std::string file = folder.write_file("resources", resources);
+  // No C preprocessor here: xrdb would run cpp on the file otherwise.
+  const ProgramResult loaded = run_program("xrdb", {"-nocpp", "-merge", file});
+  if (loaded.status != 0) throw std::runtime_error("xrdb failed: " + loaded.output);
 }
 
 }  // namespace brelquin

@@ -13,9 +13,12 @@ namespace brelquin {
 using tk::Obj;
 
 void TkTest::SetUp() {
-  if (const std::optional<Screen> screen = own_display())
+  if (const std::optional<Screen> screen = own_display()) {
     display_ = std::make_unique<ScopedEnvVar>(
         "DISPLAY", start_private_display(screen->width, screen->height));
+    if (const std::string resources = x_resources(); !resources.empty())
+      load_x_resources(resources);
+  }
   tk::init_tcl_library("brelquin_tests");
   tk = tk::Interp(tk::create_tk_interp(APP_WMCLASS));
 }
