@@ -111,13 +111,18 @@ constexpr const char* MENU_BUTTONS[] = {"<Button-3>", "<Button-2>"};
 // itself calls it before posting another) gives the keyboard back to the
 // widget that had it before; but where the keyboard has moved on inside the
 // program since (the click that closes the menu focused a widget), it stays.
-void take_down_posted_menu(const tk::Interp& tk) {
+// When the focus has gone to another program (`focus_gone`), nothing asks
+// for it back: Tk would take it from a window manager still handing it
+// over (metacity then leaves no window focused), and the window gives its
+// keyboard back to the same widget once it is focused again.
+void take_down_posted_menu(const tk::Interp& tk, bool focus_gone = false) {
   if (PostedMenuWatch* watch = posted_menu_watch(tk)) watch->presses->stop();
   const std::optional<std::string> posted = posted_menu(tk);
   if (!posted) return;
+  if (focus_gone) tk.set_var("::tk::Priv(focus)", Obj(""));
   const Obj keyboard = tk.call({"focus"});
   tk.call({"::tk::MenuUnpost", ""});
-  if (!keyboard.str().empty() && keyboard.str() != *posted) tk.call({"focus", keyboard});
+  if (!focus_gone && !keyboard.str().empty() && keyboard.str() != *posted) tk.call({"focus", keyboard});
 }
 
 // A press somewhere on the screen (`x`, `y`) while a menu may be posted:
@@ -210,7 +215,9 @@ void close_context_menus_with(const tk::Interp& tk, const std::string& toplevel)
   const std::string take_down =
       tk.create_command([tk](const tk::Words&) { take_down_posted_menu(tk); });
   tk.call({"bind", window, "<Key-Escape>", Obj::text(take_down)});
-  when_focus_leaves_program(tk.raw(), take_down);
+  const std::string take_down_quietly =
+      tk.create_command([tk](const tk::Words&) { take_down_posted_menu(tk, true); });
+  when_focus_leaves_program(tk.raw(), take_down_quietly);
 }
 
 void add_entry_context_menu(const tk::Interp& tk, const std::string& entry) {

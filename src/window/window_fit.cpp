@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <chrono>
 #include <exception>
+#include <string>
 #include <utility>
 
 namespace brelquin {
@@ -127,6 +128,7 @@ void WindowFit::fit_to_screen() {
   DesktopView desktop = desktop_view(x11::pointer_position(main_));
   desktop.frame = frame.extents(std::chrono::steady_clock::now() + FRAME_ANSWER_WAIT);
   frame_ = desktop.frame;
+  area_ = area_for_window(desktop);
   space_ = space_for_window(desktop);
   monitor_ = monitor_for(desktop);
   monitors_ = desktop.monitors;
@@ -149,6 +151,7 @@ void WindowFit::refit_to_screen() {
   const long height = number(tk_.call({"winfo", "height", "."}));
   DesktopView desktop = desktop_view(x11::Point{x + width / 2, y + height / 2});
   desktop.frame = frame_;
+  area_ = area_for_window(desktop);
   space_ = space_for_window(desktop);
   monitor_ = monitor_for(desktop);
   monitors_ = desktop.monitors;
@@ -158,15 +161,35 @@ void WindowFit::refit_to_screen() {
   narrow_text_fields(space_.width);
   fit_title_block(space_.height);
   fit_height(space_.height);
-  keep_within_space();
-  // A window made smaller by hand keeps its size (one at the size it
-  // asked for takes the new one): the lines follow it.
   tk_.call({"update", "idletasks"});
+  // A window at the size it asked for takes the new one. One made larger
+  // by hand than the new space takes it too; one made smaller keeps its
+  // size, and the lines follow it.
   const bool own_size = width == asked.width && height == asked.height;
-  if (!own_size && (width < Tk_ReqWidth(main_) || height < Tk_ReqHeight(main_))) {
-    given_ = {width, height};
-    refit();
+  const bool too_large = width > space_.width || height > space_.height;
+  if (!own_size && too_large) tk_.call({"wm", "geometry", ".", ""});
+  WindowSpace size{Tk_ReqWidth(main_), Tk_ReqHeight(main_)};
+  if (!own_size && !too_large) {
+    size = {width, height};
+    if (width < Tk_ReqWidth(main_) || height < Tk_ReqHeight(main_)) {
+      given_ = size;
+      refit();
+    }
   }
+  move_into_area({x, y}, size);
+}
+
+void WindowFit::move_into_area(x11::Point at, WindowSpace size) {
+  // Not every window manager moves a window back onto a screen that shrank
+  // under it (metacity leaves it where it was).
+  const x11::FrameExtents frame = frame_.value_or(x11::FrameExtents{0, 0, 0, 0});
+  const x11::Point frame_at{at.x - frame.left, at.y - frame.top};
+  const WindowSpace outer{std::min(size.width, space_.width) + frame.left + frame.right,
+                          std::min(size.height, space_.height) + frame.top + frame.bottom};
+  const x11::Point to = place_within(area_, frame_at, outer);
+  if (to.x == frame_at.x && to.y == frame_at.y) return;
+  tk_.call({"wm", "geometry", ".",
+            Obj::text("+" + std::to_string(to.x) + "+" + std::to_string(to.y))});
 }
 
 void WindowFit::refit() {
@@ -351,14 +374,6 @@ void WindowFit::set_min_size(long fixed_height, const LineBlocks& blocks) {
   const std::vector<Obj> now = tk_.call({"wm", "minsize", "."}).elements();
   if (now.size() == 2 && number(now[0]) == width && number(now[1]) == height) return;
   tk_.call({"wm", "minsize", ".", Obj::number(width), Obj::number(height)});
-}
-
-void WindowFit::keep_within_space() {
-  const long width = number(tk_.call({"winfo", "width", "."}));
-  const long height = number(tk_.call({"winfo", "height", "."}));
-  // Made larger by hand once, the window keeps that size; on a screen too
-  // small for it, it takes the size it asks for again.
-  if (width > space_.width || height > space_.height) tk_.call({"wm", "geometry", ".", ""});
 }
 
 }  // namespace brelquin

@@ -89,14 +89,16 @@ class WindowFit {
   long fixed_height(const LineBlocks& blocks) const;
   void measure_line_heights();
   LineBlocks line_blocks() const;
-  // A window left larger than its new space (by hand) shrinks to it.
-  void keep_within_space();
+  // A window of `size` at `at` (screen coordinates, frame excluded) that
+  // stands out of the area it may take moves into it.
+  void move_into_area(x11::Point at, WindowSpace size);
 
   tk::Interp tk_;
   UiScale scale_;
   Tk_Window main_;                      // null once Tk has destroyed it
   unsigned pending_ = FIRST_FIT;        // what on_idle is yet to do
-  WindowSpace space_{0, 0};             // where the window may extend (set by each fit)
+  x11::ScreenArea area_{0, 0, 0, 0};    // where the window with its frame may lie
+  WindowSpace space_{0, 0};             // the size it may take there (set by each fit)
   std::optional<x11::ScreenArea> monitor_;  // the monitor of the last fit, if any
   std::vector<x11::Monitor> monitors_;      // the screen's monitors at the last fit
   long pane_line_ = 0, list_line_ = 0;  // pixels per pane and per list line

@@ -35,11 +35,21 @@ struct WindowSpace {
 // monitors. For a window already open, its centre stands for the pointer.
 std::optional<x11::ScreenArea> monitor_for(const DesktopView& desktop);
 
-// The monitor the window opens on (monitor_for), cut to the screen and to
-// the work area; without a work area less a panel's height, and without
-// monitors the whole screen. Less the frame the window manager announced,
-// else a usual title bar. Never below 1 by 1.
+// Where the window with its frame may lie: the monitor it opens on
+// (monitor_for), cut to the screen and to the work area; without a work
+// area less a panel's height at the bottom, and without monitors the whole
+// screen.
+x11::ScreenArea area_for_window(const DesktopView& desktop);
+
+// The size the window itself may take there: less the frame the window
+// manager announced, else a usual title bar. Never below 1 by 1.
 WindowSpace space_for_window(const DesktopView& desktop);
+
+// Where a window whose frame starts at `frame_at` and is `outer` large
+// (frame included) goes so that it lies within `area`: moved left and up
+// as far as it sticks out, never past the area's left and top edges; where
+// it is already, when it fits.
+x11::Point place_within(const x11::ScreenArea& area, x11::Point frame_at, WindowSpace outer);
 
 struct Lines {
   long pane, list;

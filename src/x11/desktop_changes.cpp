@@ -13,16 +13,7 @@ DesktopChanges::DesktopChanges(Tk_Window main, std::function<void()> on_change)
   root_ = RootWindow(display_, Tk_ScreenNumber(main));
   work_area_ = intern_atom(display_, "_NET_WORKAREA");
   current_desktop_ = intern_atom(display_, "_NET_CURRENT_DESKTOP");
-  select_root_events(display_, root_, PropertyChangeMask);
-  int error_base = 0;
-  XErrorTrap trap(display_);
-  if (XRRQueryExtension(display_, &randr_event_base_, &error_base)) {
-    XRRSelectInput(display_, root_,
-                   RRScreenChangeNotifyMask | RRCrtcChangeNotifyMask | RROutputChangeNotifyMask);
-    XFlush(display_);
-  } else {
-    randr_event_base_ = -1;
-  }
+  select_root_events(display_, root_, PropertyChangeMask | StructureNotifyMask);
   Tk_CreateGenericHandler(&DesktopChanges::on_event, this);
 }
 
@@ -32,20 +23,16 @@ DesktopChanges::~DesktopChanges() {
 
 int DesktopChanges::on_event(ClientData data, XEvent* event) {
   auto* self = static_cast<DesktopChanges*>(data);
-  if (event->xany.display != self->display_) return 0;
+  if (event->xany.display != self->display_ || event->xany.window != self->root_) return 0;
   bool changed = false;
-  if (self->randr_event_base_ >= 0 && event->xany.window == self->root_) {
-    if (event->type == self->randr_event_base_ + RRScreenChangeNotify) {
-      // Xlib's idea of the screen, which Tk reads, takes the new size.
-      XRRUpdateConfiguration(event);
-      changed = true;
-    } else if (event->type == self->randr_event_base_ + RRNotify) {
-      changed = true;
-    }
-  }
-  if (event->type == PropertyNotify && event->xproperty.window == self->root_ &&
-      (event->xproperty.atom == self->work_area_ || event->xproperty.atom == self->current_desktop_))
+  if (event->type == ConfigureNotify) {
+    // Xlib's idea of the screen, which Tk reads, takes the new size.
+    XRRUpdateConfiguration(event);
     changed = true;
+  } else if (event->type == PropertyNotify) {
+    changed = event->xproperty.atom == self->work_area_ ||
+              event->xproperty.atom == self->current_desktop_;
+  }
   if (changed) self->on_change_();
   return 0;  // Tk goes on handling the event as ever (it drops the root's)
 }

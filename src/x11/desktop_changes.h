@@ -1,9 +1,12 @@
 // Changes of the desktop a window is fitted to while it is open: the
-// screen's size and its monitors (RandR: a laptop leaving its dock, a
-// monitor plugged in or out, `xrandr --fb`), and the work area the panels
-// leave (_NET_WORKAREA: a panel added, moved or grown). Tk follows none of
-// them: it does not even learn the screen's new size, so each change of
-// the screen is also handed to Xlib here. UI thread only.
+// screen's size (RandR: a laptop leaving its dock, a monitor unplugged,
+// `xrandr --fb`), and the work area the panels leave (_NET_WORKAREA: a
+// panel added, moved or grown). Tk follows neither: it does not even learn
+// the screen's new size, so each change of the screen is also handed to
+// Xlib here. RandR's own events cannot be had through Tk (its event loop
+// drops every event past the core ones), so the screen's change is read
+// from the root window's own ConfigureNotify, which the server sends with
+// every new size. UI thread only.
 #pragma once
 
 #include <tk.h>
@@ -26,7 +29,6 @@ class DesktopChanges {
 
   Display* display_ = nullptr;
   Window root_ = None;
-  int randr_event_base_ = -1;  // -1 without RandR
   Atom work_area_ = None, current_desktop_ = None;
   std::function<void()> on_change_;
 };

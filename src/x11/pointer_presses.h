@@ -3,9 +3,10 @@
 // on a window manager's title bar only this way: those presses go to other
 // programs. XInput 2's raw events bring every press to whoever asks for
 // them on the root window (from 2.1 on, whatever grab is active), but they
-// come as generic events, on which Tk's own event loop panics; so they are
-// read on a display connection of our own, through Tcl's notifier. UI
-// thread only.
+// come as generic events, which Tk's own event loop never hands on (Tk
+// 8.6.13 drops every event past the core ones, older releases panic on
+// them); so they are read on a display connection of our own, through
+// Tcl's notifier. UI thread only.
 #pragma once
 
 #include <X11/Xlib.h>

@@ -102,7 +102,14 @@ TEST_P(MenuUnderWindowManagerTest, TheMenuGoesAwayWhenTheUserTurnsElsewhere) {
     std::function<void()> turn_away;
   };
   const Case cases[] = {
-      {"Alt+Tab to another program", [&] { xdotool({"key", "--clearmodifiers", "alt+Tab"}); }},
+      {"Alt+Tab to another program",
+       [&] {
+         // Alt held a moment, as a hand does: the window manager's switcher
+         // takes the keyboard before Alt comes up.
+         xdotool({"keydown", "alt", "key", "Tab"});
+         pump_for(300ms);
+         xdotool({"keyup", "alt"});
+       }},
       {"a click on the desktop", [&] { xdotool({"mousemove", "1270", "1014", "click", "1"}); }},
       {"a click on the window's title bar",
        [&] {
