@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <chrono>
+
 #include <exception>
 #include <string>
 #include <utility>
@@ -26,6 +27,9 @@ constexpr std::chrono::milliseconds FRAME_ANSWER_WAIT{200};
 // The smallest window, in pixels of the 96 dpi layout.
 constexpr long MIN_WIDTH = 1000;
 constexpr long MIN_HEIGHT = 420;
+
+// How long the desktop stays still before the window fits it again.
+constexpr int DESKTOP_SETTLE_MS = 250;
 
 // The title block's padding above and below, as built.
 constexpr long TITLE_PAD_ABOVE = 10;
@@ -54,6 +58,7 @@ WindowFit::WindowFit(tk::Interp tk, UiScale scale)
 
 WindowFit::~WindowFit() {
   if (pending_) Tcl_CancelIdleCall(on_idle, this);
+  if (desktop_settle_) Tcl_DeleteTimerHandler(desktop_settle_);
   desktop_changes_.reset();
   // Gone with the main window when that was destroyed first.
   if (Tk_MainWindow(tk_.raw()))
@@ -78,8 +83,14 @@ void WindowFit::on_idle(ClientData data) {
 }
 
 void WindowFit::run_pending() {
-  const unsigned what = pending_;
+  unsigned what = pending_;
   pending_ = 0;
+  // A window manager slow to tell its frame before the window showed tells
+  // it on the window: the fit then counts it.
+  if ((what & FRAME) && !frame_) {
+    frame_ = x11::framed_extents(main_);
+    if (frame_) what |= DESKTOP;
+  }
   if (what & FIRST_FIT) {
     fit_to_screen();
   } else if ((what & DESKTOP) || ((what & PLACE) && changed_monitor())) {
@@ -95,6 +106,7 @@ void WindowFit::on_structure_event(ClientData data, XEvent* event) {
   if (event->type != ConfigureNotify || (fit->pending_ & FIRST_FIT)) return;
   // Tk reports moves of a toplevel this way too, in screen coordinates.
   if (fit->monitors_.size() > 1) fit->request(PLACE);
+  if (!fit->frame_) fit->request(FRAME);
   fit->given_ = {event->xconfigure.width, event->xconfigure.height};
   if (fit->given_.width <= 1 || fit->given_.height <= 1) return;
   // The size it asks for holds everything already.
@@ -107,7 +119,18 @@ void WindowFit::on_desktop_changed() {
   // Xlib takes the screen's new millimetres with its new size, and Tk its
   // scaling from those: the scaling stays what it was.
   tk_.try_call({"tk", "scaling", tk_scaling_});
-  if (!(pending_ & FIRST_FIT)) request(DESKTOP);
+  if (pending_ & FIRST_FIT) return;
+  // One change comes as several (the screen, then the work area the window
+  // manager works out anew), and the window manager moves windows of its
+  // own accord: the fit waits until all is still for a moment.
+  if (desktop_settle_) Tcl_DeleteTimerHandler(desktop_settle_);
+  desktop_settle_ = Tcl_CreateTimerHandler(DESKTOP_SETTLE_MS, on_desktop_settled, this);
+}
+
+void WindowFit::on_desktop_settled(ClientData data) {
+  auto* fit = static_cast<WindowFit*>(data);
+  fit->desktop_settle_ = nullptr;
+  fit->request(DESKTOP);
 }
 
 DesktopView WindowFit::desktop_view(std::optional<x11::Point> around) const {
@@ -168,7 +191,10 @@ void WindowFit::refit_to_screen() {
   const bool own_size = width == asked.width && height == asked.height;
   const bool too_large = width > space_.width || height > space_.height;
   if (!own_size && too_large) tk_.call({"wm", "geometry", ".", ""});
-  WindowSpace size{Tk_ReqWidth(main_), Tk_ReqHeight(main_)};
+  // The size it will have: what it asks for, but no less than its minimum.
+  const std::vector<Obj> least = tk_.call({"wm", "minsize", "."}).elements();
+  WindowSpace size{std::max<long>(Tk_ReqWidth(main_), least.size() == 2 ? number(least[0]) : 0),
+                   std::max<long>(Tk_ReqHeight(main_), least.size() == 2 ? number(least[1]) : 0)};
   if (!own_size && !too_large) {
     size = {width, height};
     if (width < Tk_ReqWidth(main_) || height < Tk_ReqHeight(main_)) {
@@ -181,21 +207,27 @@ void WindowFit::refit_to_screen() {
 
 void WindowFit::move_into_area(x11::Point at, WindowSpace size) {
   // Not every window manager moves a window back onto a screen that shrank
-  // under it (metacity leaves it where it was).
+  // under it (metacity leaves it where it was). The window itself must lie
+  // within the area less its frame.
   const x11::FrameExtents frame = frame_.value_or(x11::FrameExtents{0, 0, 0, 0});
-  const x11::Point frame_at{at.x - frame.left, at.y - frame.top};
-  const WindowSpace outer{std::min(size.width, space_.width) + frame.left + frame.right,
-                          std::min(size.height, space_.height) + frame.top + frame.bottom};
-  const x11::Point to = place_within(area_, frame_at, outer);
-  if (to.x == frame_at.x && to.y == frame_at.y) return;
+  const x11::ScreenArea inside{area_.x + frame.left, area_.y + frame.top,
+                               area_.width - frame.left - frame.right,
+                               area_.height - frame.top - frame.bottom};
+  const x11::Point to = place_within(
+      inside, at, {std::min(size.width, space_.width), std::min(size.height, space_.height)});
+  if (to.x == at.x && to.y == at.y) return;
+  // "wm geometry" asks the window manager to put the frame there, and the
+  // window lands inside it by the frame's announced size.
   tk_.call({"wm", "geometry", ".",
-            Obj::text("+" + std::to_string(to.x) + "+" + std::to_string(to.y))});
+            Obj::text("+" + std::to_string(to.x - frame.left) + "+" + std::to_string(to.y - frame.top))});
 }
 
 void WindowFit::refit() {
-  fit_options_row(given_.width);
+  // What stands out of the space (a size from before the screen shrank)
+  // cannot be seen: the fit is for the part that can.
+  fit_options_row(std::min(given_.width, space_.width));
   tk_.call({"update", "idletasks"});
-  fit_height(given_.height);
+  fit_height(std::min(given_.height, space_.height));
 }
 
 bool WindowFit::changed_monitor() const {

@@ -51,11 +51,12 @@ class WindowFit {
 
  private:
   // What runs when Tk is next idle; several requests make one run.
-  enum Pending : unsigned { FIRST_FIT = 1, SIZE = 2, PLACE = 4, DESKTOP = 8 };
+  enum Pending : unsigned { FIRST_FIT = 1, SIZE = 2, PLACE = 4, DESKTOP = 8, FRAME = 16 };
   void request(Pending what);
   static void on_idle(ClientData data);
   static void on_structure_event(ClientData data, _XEvent* event);
   void on_desktop_changed();
+  static void on_desktop_settled(ClientData data);
   // Runs `step` for an idle handler, which no command wraps: a failure is
   // reported like that of any failing callback.
   void run_reported(void (WindowFit::*step)());
@@ -110,6 +111,7 @@ class WindowFit {
   std::optional<x11::FrameExtents> frame_;  // as the window manager announced it at the first fit
   tk::Obj tk_scaling_;                  // Tk's scaling, kept across screen changes
   std::unique_ptr<x11::DesktopChanges> desktop_changes_;
+  Tcl_TimerToken desktop_settle_ = nullptr;  // the fit after a desktop change, pending
 };
 
 }  // namespace brelquin

@@ -112,11 +112,16 @@ class MonitorFitTest : public FitTest, public ::testing::WithParamInterface<Poin
 
 TEST_P(MonitorFitTest, TheWindowFitsTheMonitorUnderThePointer) {
   make_window_with_fake("exit 0\n");
+  // Where metacity and Cinnamon's window manager open it: on the pointer's
+  // monitor (with no window manager it would open at 0,0, on the big one,
+  // and be fitted to that one).
+  const bool laptop = GetParam().x >= 1920;
+  call({"wm", "geometry", ".", laptop ? "+1920+312" : "+0+0"});
   eval("update");
   if (GetParam().shrinks) {
     // The laptop's part of the work area, less a title bar.
     EXPECT_LE(winfo("height", "."), 1040 - 312 - 40);
-    expect_every_control_whole(3286, 1040 - 312);
+    expect_every_control_whole(3286, 1040, 1920);
     expect_lines_given_up_in_order();
   } else {
     EXPECT_EQ(call({Obj(widget::log_box), "cget", "-height"}), "10");
