@@ -10,7 +10,7 @@ set -euo pipefail
 # What building and running the program needs: all that run.sh asks for.
 program_packages=(
   # build
-  g++ cmake make pkg-config tcl8.6-dev tk8.6-dev libx11-dev libxrandr-dev libutf8proc-dev libxft-dev
+  g++ cmake make pkg-config tcl8.6-dev tk8.6-dev libx11-dev libxrandr-dev libxi-dev libutf8proc-dev libxft-dev
   libfontconfig-dev libsystemd-dev
   # run (tkdnd: links dropped onto the window)
   tk8.6 tkdnd yt-dlp ffmpeg

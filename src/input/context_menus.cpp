@@ -2,9 +2,15 @@
 
 #include "input/edit_actions.h"
 #include "x11/focus_loss.h"
+#include "x11/pointer_presses.h"
+
+#include <tk.h>
 
 #include <functional>
+#include <memory>
 #include <optional>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 namespace brelquin {
@@ -45,9 +51,44 @@ void put_on_clipboard(const tk::Interp& tk, const std::string& widget, const Obj
   tk.call({"clipboard", "append", "-displayof", Obj::text(widget), "--", text});
 }
 
+// What a posted menu needs watched beyond the program's own windows, one
+// per interpreter (the toplevel given to close_context_menus_with): presses
+// that go to other programs (the desktop, a title bar), and where the
+// toplevel stood when the menu was posted.
+struct PostedMenuWatch {
+  std::string toplevel;
+  std::unique_ptr<x11::PointerPresses> presses;
+  long x = 0, y = 0;  // the toplevel's place on the screen at the post
+};
+
+constexpr const char* WATCH_KEY = "brelquin::posted_menu_watch";
+
+PostedMenuWatch* posted_menu_watch(const tk::Interp& tk) {
+  return static_cast<PostedMenuWatch*>(Tcl_GetAssocData(tk.raw(), WATCH_KEY, nullptr));
+}
+
+void forget_watch(ClientData data, Tcl_Interp*) { delete static_cast<PostedMenuWatch*>(data); }
+
+std::pair<long, long> place_of(const tk::Interp& tk, const std::string& toplevel) {
+  return {tk::number(tk.call({"winfo", "rootx", Obj::text(toplevel)})),
+          tk::number(tk.call({"winfo", "rooty", Obj::text(toplevel)}))};
+}
+
+// The pop-up menu posted now, if any.
+std::optional<std::string> posted_menu(const tk::Interp& tk) {
+  Obj posted;
+  try {
+    posted = tk.get_var("::tk::Priv(popup)");
+  } catch (const tk::TclError&) {
+    return std::nullopt;  // nothing was ever posted
+  }
+  if (posted.str().empty()) return std::nullopt;
+  return posted.str();
+}
+
 // Posts the menu at the pointer (screen coordinates `x`, `y`); the grab
 // that tk_popup leaves on X11 is released at once, even when posting failed
-// (that error is passed on).
+// (that error is passed on). From then on presses anywhere are watched.
 void pop_up(const tk::Interp& tk, const std::string& menu, const Obj& x, const Obj& y) {
   const Obj menu_name = Obj::text(menu);
   try {
@@ -57,6 +98,10 @@ void pop_up(const tk::Interp& tk, const std::string& menu, const Obj& x, const O
     throw;
   }
   tk.call({"grab", "release", menu_name});
+  if (PostedMenuWatch* watch = posted_menu_watch(tk)) {
+    std::tie(watch->x, watch->y) = place_of(tk, watch->toplevel);
+    watch->presses->start();
+  }
 }
 
 constexpr const char* MENU_BUTTONS[] = {"<Button-3>", "<Button-2>"};
@@ -66,17 +111,33 @@ constexpr const char* MENU_BUTTONS[] = {"<Button-3>", "<Button-2>"};
 // itself calls it before posting another) gives the keyboard back to the
 // widget that had it before; but where the keyboard has moved on inside the
 // program since (the click that closes the menu focused a widget), it stays.
-void take_down_posted_menu(const tk::Interp& tk) {
-  Obj posted;
-  try {
-    posted = tk.get_var("::tk::Priv(popup)");
-  } catch (const tk::TclError&) {
-    return;  // nothing was ever posted
-  }
-  if (posted.str().empty()) return;
+// When the focus has gone to another program (`focus_gone`), nothing asks
+// for it back: Tk would take it from a window manager still handing it
+// over (metacity then leaves no window focused), and the window gives its
+// keyboard back to the same widget once it is focused again.
+void take_down_posted_menu(const tk::Interp& tk, bool focus_gone = false) {
+  if (PostedMenuWatch* watch = posted_menu_watch(tk)) watch->presses->stop();
+  const std::optional<std::string> posted = posted_menu(tk);
+  if (!posted) return;
+  if (focus_gone) tk.set_var("::tk::Priv(focus)", Obj(""));
   const Obj keyboard = tk.call({"focus"});
   tk.call({"::tk::MenuUnpost", ""});
-  if (!keyboard.str().empty() && keyboard.str() != posted.str()) tk.call({"focus", keyboard});
+  if (!focus_gone && !keyboard.str().empty() && keyboard.str() != *posted) tk.call({"focus", keyboard});
+}
+
+// A press somewhere on the screen (`x`, `y`) while a menu may be posted:
+// one outside every window of the program (on the desktop, another
+// program's window, a title bar) takes it down; presses in our own windows
+// are the bindings' to handle.
+void on_press_anywhere(const tk::Interp& tk, const std::string& toplevel, const Obj& x,
+                       const Obj& y) {
+  const std::optional<std::string> posted = posted_menu(tk);
+  if (!posted || tk.call({"winfo", "ismapped", Obj::text(*posted)}).str() != "1") {
+    if (PostedMenuWatch* watch = posted_menu_watch(tk)) watch->presses->stop();
+    return;
+  }
+  if (tk.call({"winfo", "containing", "-displayof", Obj::text(toplevel), x, y}).str().empty())
+    take_down_posted_menu(tk);
 }
 
 // The press that opens a widget's menu posts that menu itself.
@@ -125,6 +186,22 @@ void bind_row_select_then_popup(const tk::Interp& tk, const std::string& listbox
 
 void close_context_menus_with(const tk::Interp& tk, const std::string& toplevel) {
   const Obj window = Obj::text(toplevel);
+  const std::string on_press_elsewhere = tk.create_command([tk, toplevel](const tk::Words& args) {
+    on_press_anywhere(tk, toplevel, args.at(0), args.at(1));
+  });
+  auto* watch = new PostedMenuWatch{
+      toplevel, std::make_unique<x11::PointerPresses>(
+                    tk.raw(), Tk_NameToWindow(tk.raw(), toplevel.c_str(), Tk_MainWindow(tk.raw())),
+                    on_press_elsewhere)};
+  Tcl_SetAssocData(tk.raw(), WATCH_KEY, forget_watch, watch);
+  // Moved (dragged by its title bar, placed by the keyboard), the window
+  // leaves no menu floating where it was.
+  const std::string on_configure = tk.create_command([tk, toplevel](const tk::Words& args) {
+    if (args.at(0).str() != toplevel || !posted_menu(tk)) return;
+    PostedMenuWatch* watch = posted_menu_watch(tk);
+    if (watch && place_of(tk, toplevel) != std::pair{watch->x, watch->y}) take_down_posted_menu(tk);
+  });
+  tk.call({"bind", window, "<Configure>", Obj::list({Obj::text("+" + on_configure), "%W"})});
   const std::string on_press = tk.create_command([tk](const tk::Words& args) {
     if (!opens_a_menu(tk, args.at(0), args.at(1))) take_down_posted_menu(tk);
   });
@@ -138,7 +215,9 @@ void close_context_menus_with(const tk::Interp& tk, const std::string& toplevel)
   const std::string take_down =
       tk.create_command([tk](const tk::Words&) { take_down_posted_menu(tk); });
   tk.call({"bind", window, "<Key-Escape>", Obj::text(take_down)});
-  when_focus_leaves_program(tk.raw(), take_down);
+  const std::string take_down_quietly =
+      tk.create_command([tk](const tk::Words&) { take_down_posted_menu(tk, true); });
+  when_focus_leaves_program(tk.raw(), take_down_quietly);
 }
 
 void add_entry_context_menu(const tk::Interp& tk, const std::string& entry) {

@@ -17,9 +17,11 @@ void add_text_context_menu(const tk::Interp& tk, const std::string& widget);
 // "Copy Selected", "Copy All".
 void add_listbox_context_menu(const tk::Interp& tk, const std::string& listbox);
 
-// A posted menu goes away on a button press anywhere else in `toplevel`,
-// when the program loses the focus, when `toplevel` is iconified or
-// withdrawn, and on Escape. Once per toplevel, after its menus are built.
+// A posted menu goes away on a button press anywhere else: in `toplevel`,
+// on its title bar, on the desktop or in another program's window; when the
+// program does not hold the focus once the focus has settled; when
+// `toplevel` moves, is iconified or withdrawn; and on Escape. Once, for the
+// main window, after its menus are built.
 void close_context_menus_with(const tk::Interp& tk, const std::string& toplevel);
 
 }  // namespace brelquin

@@ -34,15 +34,16 @@ void move_list_selection(const tk::Interp& tk, const std::string& listbox, ListM
   const Obj list = Obj::text(listbox);
   const long size = number(tk.call({list, "size"}));
   if (size == 0) return;
-  // From the selected row; with none, an arrow selects the dotted row itself.
+  // From the selected row. With none, Down starts at the first row and Up
+  // at the last, wherever the dotted row was left (a listing leaves it on
+  // the last row); the page keys start at the dotted row.
   const std::vector<Obj> selection = tk.call({list, "curselection"}).elements();
   const bool selected = !selection.empty();
   const long current = number(selected ? selection.front() : tk.call({list, "index", "active"}));
-  const long step = selected ? 1 : 0;
   long target = current;
   switch (move) {
-    case ListMove::up: target = current - step; break;
-    case ListMove::down: target = current + step; break;
+    case ListMove::up: target = selected ? current - 1 : size - 1; break;
+    case ListMove::down: target = selected ? current + 1 : 0; break;
     case ListMove::home: target = 0; break;
     case ListMove::end: target = size - 1; break;
     case ListMove::page_up: target = current - rows_per_page(tk, list); break;

@@ -23,7 +23,8 @@ void bind_select_all_in_text(const tk::Interp& tk, const std::string& widget);
 // replace the selection of `entry`.
 void bind_paste_replaces_selection(const tk::Interp& tk, const std::string& entry);
 // Up, Down, Home, End, Page Up and Page Down in a single-selection list
-// move the selection, not only the dotted cursor.
+// move the selection, not only the dotted cursor; in a list with no
+// selection, Down selects the first row and Up the last.
 void bind_keys_move_list_selection(const tk::Interp& tk, const std::string& listbox);
 // Ctrl+Q anywhere in the main window closes it, as the window manager's
 // close does.

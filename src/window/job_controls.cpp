@@ -60,14 +60,14 @@ void RIRIV_IDO::show_job_controls() {
   tk_.call({"frame", widget::status_row});
   tk_.call({"lower", widget::status_row, widget::status_lbl});
   tk_.call({"button", widget::btn_stop, "-text", "Stop", "-command", Obj::text(stop_command_),
-            "-padx", "10", "-pady", "0"});
+            "-padx", px(10), "-pady", "0"});
   bind_enter_invokes(tk_, widget::btn_stop);
   // A thin bar, so the row keeps its height.
   tk_.call({"ttk::style", "configure", PROGRESS_STYLE, "-thickness",
-            Obj::number(PROGRESS_BAR_THICKNESS)});
+            px(PROGRESS_BAR_THICKNESS)});
   tk_.call({"ttk::progressbar", widget::progress_bar, "-style", PROGRESS_STYLE, "-orient",
             "horizontal", "-mode", "determinate", "-maximum", "100", "-length",
-            Obj::number(PROGRESS_BAR_LENGTH), "-variable", tk_var::job_progress});
+            px(PROGRESS_BAR_LENGTH), "-variable", tk_var::job_progress});
   // Wide enough for "100%", so the bar does not move as the text changes.
   tk_.call({"label", widget::progress_lbl, "-text", "", "-width", "4", "-anchor", "e", "-fg",
             COLOR_INFO});
@@ -80,12 +80,13 @@ void RIRIV_IDO::show_job_controls() {
   const long content =
       std::max({reqheight(tk_, widget::status_lbl), reqheight(tk_, widget::btn_stop),
                 reqheight(tk_, widget::progress_bar), reqheight(tk_, widget::progress_lbl)});
-  const long spare = std::max(
-      0L, reqheight(tk_, widget::status_lbl) + STATUS_PAD_ABOVE + STATUS_PAD_BELOW - content);
-  const long above = std::min(STATUS_PAD_ABOVE, spare * STATUS_PAD_ABOVE /
-                                                    (STATUS_PAD_ABOVE + STATUS_PAD_BELOW));
+  const long pad_above = ui_scale_.px(STATUS_PAD_ABOVE);
+  const long pad_below = ui_scale_.px(STATUS_PAD_BELOW);
+  const long spare =
+      std::max(0L, reqheight(tk_, widget::status_lbl) + pad_above + pad_below - content);
+  const long above = std::min(pad_above, spare * pad_above / (pad_above + pad_below));
   tk_.call({"pack", widget::status_row, "-before", widget::status_lbl, "-side", "top", "-fill", "x",
-            "-padx", Obj::number(STATUS_PADX), "-pady",
+            "-padx", px(STATUS_PADX), "-pady",
             Obj::list({Obj::number(above), Obj::number(spare - above)})});
   tk_.call({"pack", widget::status_lbl, "-in", widget::status_row, "-side", "left", "-fill", "x",
             "-expand", "1", "-padx", "0", "-pady", "0"});
@@ -141,7 +142,7 @@ void RIRIV_IDO::show_progress(Progress progress) {
       tk_.call({"pack", widget::progress_lbl, "-in", widget::status_row, "-side", "right", "-before",
                 widget::status_lbl});
       tk_.call({"pack", widget::progress_bar, "-in", widget::status_row, "-side", "right",
-                "-padx", "6", "-before", widget::status_lbl});
+                "-padx", px(6), "-before", widget::status_lbl});
     }
   } else {
     tk_.call({"pack", "forget", widget::progress_bar, widget::progress_lbl});

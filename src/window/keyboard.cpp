@@ -14,7 +14,19 @@ constexpr const char* BUTTONS[] = {
     widget::btn_update,   widget::mode_youtube, widget::mode_other,
     widget::save_desktop, widget::save_videos,  widget::force_english_check};
 
+// The focus ring: a strong blue with at least 3:1 contrast against every
+// fill it borders here (the black buttons, the light blue and green ones,
+// the grey window, the white fields) and against the grey an unfocused
+// ring shows.
+constexpr const char* FOCUS_RING_COLOR = "#1565c0";
+
 }  // namespace
+
+void RIRIV_IDO::show_focus_rings() {
+  // The default of every widget made from here on: Tk's black ring vanished
+  // beside the black buttons, and controls made later get it too.
+  tk_.call({"option", "add", "*highlightColor", FOCUS_RING_COLOR, "widgetDefault"});
+}
 
 void RIRIV_IDO::bind_keys() {
   bind_enter_to_command(tk_, widget::url_entry, command([this] { get_formats(); }));

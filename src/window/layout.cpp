@@ -1,7 +1,9 @@
-// The window's widgets, top to bottom, in packing order.
+// The window's widgets, top to bottom, in packing order. Every size in
+// pixels goes through px() or pad(), so it follows the window's scale.
 #include "window/ririv_ido.h"
 
 #include "input/context_menus.h"
+#include "window/desktop_scale.h"
 #include "window/window_fit_rules.h"
 
 namespace brelquin {
@@ -15,13 +17,10 @@ Obj font(long size, bool bold) {
   return Obj::list({"TkDefaultFont", Obj::number(size)});
 }
 
-Obj pair(long before, long after) { return Obj::list({Obj::number(before), Obj::number(after)}); }
-
-// Black buttons "Get Formats" and "Download Selected" share these options.
-const tk::Words& dark_button_options() {
+// Black buttons "Get Formats" and "Download Selected" share these colours.
+const tk::Words& dark_button_colors() {
   static const tk::Words options = {"-bg", "#000000", "-fg", "#ffffff", "-activebackground",
-                                    "#333333", "-activeforeground", "#ffffff", "-padx", "10",
-                                    "-pady", "2"};
+                                    "#333333", "-activeforeground", "#ffffff"};
   return options;
 }
 
@@ -35,9 +34,16 @@ constexpr const char* CREDIT_LINE =
 
 }  // namespace
 
+Obj RIRIV_IDO::px(long pixels) const { return Obj::number(ui_scale_.px(pixels)); }
+
+Obj RIRIV_IDO::pad(long before, long after) const { return Obj::list({px(before), px(after)}); }
+
+// Every button's inner padding.
+tk::Words RIRIV_IDO::button_padding() const { return {"-padx", px(10), "-pady", px(2)}; }
+
 void RIRIV_IDO::build_title_block() {
   tk_.call({"frame", widget::title_block});
-  tk_.call({"pack", widget::title_block, "-pady", pair(10, 4), "-fill", "x"});
+  tk_.call({"pack", widget::title_block, "-pady", pad(10, 4), "-fill", "x"});
   tk_.call({"label", widget::title_lbl, "-text", "Brelquin for Linux", "-font", font(16, true),
             "-fg", "black", "-anchor", "center", "-justify", "center"});
   tk_.call({"pack", widget::title_lbl});
@@ -48,9 +54,9 @@ void RIRIV_IDO::build_title_block() {
 
 void RIRIV_IDO::build_address_block() {
   tk_.call({"label", widget::url_caption, "-text", "URL:"});
-  tk_.call({"pack", widget::url_caption, "-pady", pair(6, 0)});
+  tk_.call({"pack", widget::url_caption, "-pady", pad(6, 0)});
   tk_.call({"entry", widget::url_entry, "-width", "100"});
-  tk_.call({"pack", widget::url_entry, "-padx", "8", "-pady", pair(0, 6), "-fill", "x"});
+  tk_.call({"pack", widget::url_entry, "-padx", px(8), "-pady", pad(0, 6), "-fill", "x"});
   add_entry_context_menu(tk_, widget::url_entry);
 }
 
@@ -60,59 +66,68 @@ void RIRIV_IDO::build_options_row() {
   tk_.set_var(tk_var::save_dir, "desktop");
 
   tk_.call({"frame", widget::options_row});
-  tk_.call({"pack", widget::options_row, "-pady", pair(0, 8), "-fill", "x"});
+  tk_.call({"pack", widget::options_row, "-pady", pad(0, 8), "-fill", "x"});
 
   tk_.call({"frame", widget::mode_group});
-  tk_.call({"pack", widget::mode_group, "-side", "left", "-padx", pair(8, 8)});
+  tk_.call({"pack", widget::mode_group, "-side", "left", "-padx", pad(8, 8)});
   tk_.call({"label", widget::mode_caption, "-text", "Mode:"});
-  tk_.call({"pack", widget::mode_caption, "-side", "left", "-padx", pair(0, 6)});
-  tk_.call({"radiobutton", widget::mode_youtube, "-text", "YouTube", "-variable",
-            tk_var::site_mode, "-value", "youtube"});
+  tk_.call({"pack", widget::mode_caption, "-side", "left", "-padx", pad(0, 6)});
+  const tk::Words radio = indicator_options(tk_, ui_scale_, Indicator::radio);
+  tk_.call(concat({"radiobutton", widget::mode_youtube, "-text", "YouTube", "-variable",
+                   tk_var::site_mode, "-value", "youtube"},
+                  radio));
   tk_.call({"pack", widget::mode_youtube, "-side", "left"});
-  tk_.call({"radiobutton", widget::mode_other, "-text", "Other (DailyMotion, Rumble, etc.)",
-            "-variable", tk_var::site_mode, "-value", "other"});
-  tk_.call({"pack", widget::mode_other, "-side", "left", "-padx", pair(6, 0)});
+  tk_.call(concat({"radiobutton", widget::mode_other, "-text", "Other (DailyMotion, Rumble, etc.)",
+                   "-variable", tk_var::site_mode, "-value", "other"},
+                  radio));
+  tk_.call({"pack", widget::mode_other, "-side", "left", "-padx", pad(6, 0)});
 
   tk_.call({"label", widget::options_bar1, "-text", " | "});
   tk_.call({"pack", widget::options_bar1, "-side", "left"});
 
   const std::string refresh_footer = command([this] { update_footer(); });
   tk_.call({"frame", widget::save_group});
-  tk_.call({"pack", widget::save_group, "-side", "left", "-padx", pair(8, 8)});
+  tk_.call({"pack", widget::save_group, "-side", "left", "-padx", pad(8, 8)});
   tk_.call({"label", widget::save_caption, "-text", "Save to:"});
-  tk_.call({"pack", widget::save_caption, "-side", "left", "-padx", pair(0, 8)});
-  tk_.call({"radiobutton", widget::save_desktop, "-text", "Desktop", "-variable",
-            tk_var::save_dir, "-value", "desktop", "-command", Obj::text(refresh_footer)});
+  tk_.call({"pack", widget::save_caption, "-side", "left", "-padx", pad(0, 8)});
+  tk_.call(concat({"radiobutton", widget::save_desktop, "-text", "Desktop", "-variable",
+                   tk_var::save_dir, "-value", "desktop", "-command", Obj::text(refresh_footer)},
+                  radio));
   tk_.call({"pack", widget::save_desktop, "-side", "left"});
-  tk_.call({"radiobutton", widget::save_videos, "-text", "Videos", "-variable",
-            tk_var::save_dir, "-value", "videos", "-command", Obj::text(refresh_footer)});
-  tk_.call({"pack", widget::save_videos, "-side", "left", "-padx", pair(6, 0)});
+  tk_.call(concat({"radiobutton", widget::save_videos, "-text", "Videos", "-variable",
+                   tk_var::save_dir, "-value", "videos", "-command", Obj::text(refresh_footer)},
+                  radio));
+  tk_.call({"pack", widget::save_videos, "-side", "left", "-padx", pad(6, 0)});
 
   tk_.call({"label", widget::options_bar2, "-text", " | "});
   tk_.call({"pack", widget::options_bar2, "-side", "left"});
 
   tk_.set_var(tk_var::force_english, Obj(Tcl_NewBooleanObj(0)));
-  tk_.call({"checkbutton", widget::force_english_check, "-text", "Force English Audio", "-variable",
-            tk_var::force_english});
-  tk_.call({"pack", widget::force_english_check, "-side", "left", "-padx", pair(8, 0)});
+  tk_.call(concat({"checkbutton", widget::force_english_check, "-text", "Force English Audio",
+                   "-variable", tk_var::force_english},
+                  indicator_options(tk_, ui_scale_, Indicator::check)));
+  tk_.call({"pack", widget::force_english_check, "-side", "left", "-padx", pad(8, 0)});
 }
 
 void RIRIV_IDO::build_upper_buttons() {
   tk_.call({"frame", widget::upper_buttons});
-  tk_.call({"pack", widget::upper_buttons, "-pady", pair(0, 6), "-anchor", "w"});
-  tk_.call(concat({"button", widget::btn_get, "-text", "Get Formats", "-command",
-                   Obj::text(command([this] { get_formats(); }))},
-                  dark_button_options()));
-  tk_.call({"pack", widget::btn_get, "-side", "left", "-padx", "6"});
+  tk_.call({"pack", widget::upper_buttons, "-pady", pad(0, 6), "-anchor", "w"});
+  tk_.call(concat(concat({"button", widget::btn_get, "-text", "Get Formats", "-command",
+                          Obj::text(command([this] { get_formats(); }))},
+                         dark_button_colors()),
+                  button_padding()));
+  tk_.call({"pack", widget::btn_get, "-side", "left", "-padx", px(6)});
 }
 
 void RIRIV_IDO::build_format_list() {
   tk_.call({"label", widget::formats_caption, "-text", "Available Formats:"});
-  tk_.call({"pack", widget::formats_caption, "-anchor", "w", "-padx", "8"});
+  tk_.call({"pack", widget::formats_caption, "-anchor", "w", "-padx", px(8)});
   tk_.call({"frame", widget::formats_frame});
-  tk_.call({"pack", widget::formats_frame, "-padx", "8", "-pady", pair(2, 8), "-fill", "both", "-expand",
+  tk_.call({"pack", widget::formats_frame, "-padx", px(8), "-pady", pad(2, 8), "-fill", "both", "-expand",
             "0"});
-  tk_.call({"scrollbar", widget::fmt_scroll, "-orient", "vertical"});
+  // The list scrolls with the keyboard itself: its scrollbar is no Tab stop
+  // (nor are the output pane's), as in GTK and Qt programs.
+  tk_.call({"scrollbar", widget::fmt_scroll, "-orient", "vertical", "-takefocus", "0"});
   tk_.call({"pack", widget::fmt_scroll, "-side", "right", "-fill", "y"});
   tk_.call({"listbox", widget::fmt_list, "-height", Obj::number(FULL_LINES.list), "-selectmode", "single",
             "-activestyle", "dotbox", "-exportselection", "0"});
@@ -126,31 +141,33 @@ void RIRIV_IDO::build_format_list() {
 
 void RIRIV_IDO::build_lower_buttons() {
   tk_.call({"frame", widget::lower_buttons});
-  tk_.call({"pack", widget::lower_buttons, "-pady", pair(6, 6), "-anchor", "w"});
-  tk_.call(concat({"button", widget::btn_download, "-text", "Download Selected", "-command",
-                   Obj::text(command([this] { download_selected(); }))},
-                  dark_button_options()));
-  tk_.call({"button", widget::btn_reset, "-text", "Reset", "-command",
-            Obj::text(command([this] { reset_all(); })), "-bg", "#d0e6ff", "-fg", "#0d47a1",
-            "-activebackground", "#c2dbff", "-activeforeground", "#0d47a1", "-font",
-            Obj::text(btn_bold), "-padx", "10", "-pady", "2"});
-  tk_.call({"button", widget::btn_update, "-text", "Update yt-dlp", "-command",
-            Obj::text(command([this] { update_ytdlp(); })), "-bg", "#b2fab4", "-fg", "#000000",
-            "-activebackground", "#9ee69e", "-activeforeground", "#000000", "-padx", "10",
-            "-pady", "2"});
+  tk_.call({"pack", widget::lower_buttons, "-pady", pad(6, 6), "-anchor", "w"});
+  tk_.call(concat(concat({"button", widget::btn_download, "-text", "Download Selected", "-command",
+                          Obj::text(command([this] { download_selected(); }))},
+                         dark_button_colors()),
+                  button_padding()));
+  tk_.call(concat({"button", widget::btn_reset, "-text", "Reset", "-command",
+                   Obj::text(command([this] { reset_all(); })), "-bg", "#d0e6ff", "-fg",
+                   "#0d47a1", "-activebackground", "#c2dbff", "-activeforeground", "#0d47a1",
+                   "-font", Obj::text(btn_bold)},
+                  button_padding()));
+  tk_.call(concat({"button", widget::btn_update, "-text", "Update yt-dlp", "-command",
+                   Obj::text(command([this] { update_ytdlp(); })), "-bg", "#b2fab4", "-fg",
+                   "#000000", "-activebackground", "#9ee69e", "-activeforeground", "#000000"},
+                  button_padding()));
   for (const char* button : {widget::btn_download, widget::btn_reset, widget::btn_update})
-    tk_.call({"pack", button, "-side", "left", "-padx", "6"});
+    tk_.call({"pack", button, "-side", "left", "-padx", px(6)});
 }
 
 void RIRIV_IDO::build_output_pane() {
   tk_.call({"label", widget::output_caption, "-text", "Output:"});
-  tk_.call({"pack", widget::output_caption, "-anchor", "w", "-padx", "8"});
+  tk_.call({"pack", widget::output_caption, "-anchor", "w", "-padx", px(8)});
   tk_.call({"frame", widget::output_frame});
-  tk_.call({"pack", widget::output_frame, "-padx", "8", "-pady", pair(2, 6), "-fill", "both", "-expand",
+  tk_.call({"pack", widget::output_frame, "-padx", px(8), "-pady", pad(2, 6), "-fill", "both", "-expand",
             "1"});
-  tk_.call({"scrollbar", widget::log_yscroll, "-orient", "vertical"});
+  tk_.call({"scrollbar", widget::log_yscroll, "-orient", "vertical", "-takefocus", "0"});
   tk_.call({"pack", widget::log_yscroll, "-side", "right", "-fill", "y"});
-  tk_.call({"scrollbar", widget::log_xscroll, "-orient", "horizontal"});
+  tk_.call({"scrollbar", widget::log_xscroll, "-orient", "horizontal", "-takefocus", "0"});
   tk_.call({"pack", widget::log_xscroll, "-side", "bottom", "-fill", "x"});
   tk_.call({"text", widget::log_box, "-width", "130", "-height", Obj::number(FULL_LINES.pane),
             "-wrap", "none"});
@@ -164,8 +181,8 @@ void RIRIV_IDO::build_output_pane() {
 }
 
 tk::Words RIRIV_IDO::status_line_packing() {
-  return {"-side", "top", "-fill", "x", "-padx", Obj::number(STATUS_PADX), "-pady",
-          pair(STATUS_PAD_ABOVE, STATUS_PAD_BELOW)};
+  return {"-side", "top", "-fill", "x", "-padx", px(STATUS_PADX), "-pady",
+          pad(STATUS_PAD_ABOVE, STATUS_PAD_BELOW)};
 }
 
 void RIRIV_IDO::build_status_and_footer() {
@@ -180,8 +197,8 @@ void RIRIV_IDO::build_status_and_footer() {
   _spinner_base.clear();
 
   tk_.call({"frame", widget::footer});
-  tk_.call({"pack", widget::footer, "-side", "bottom", "-fill", "x", "-padx", "8", "-pady",
-            pair(0, 8)});
+  tk_.call({"pack", widget::footer, "-side", "bottom", "-fill", "x", "-padx", px(8), "-pady",
+            pad(0, 8)});
   tk_.call({"label", widget::footer_lbl, "-text", "", "-font", font(10, false), "-fg", "gray",
             "-anchor", "w", "-justify", "left"});
   tk_.call({"pack", widget::footer_lbl, "-fill", "x"});

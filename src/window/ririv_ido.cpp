@@ -5,6 +5,7 @@
 
 #include "input/context_menus.h"
 #include "input/drop_target.h"
+#include "window/desktop_scale.h"
 #include "window/window_fit.h"
 #include "x11/toplevel_hints.h"
 
@@ -20,7 +21,11 @@ constexpr int DROP_SETUP_DELAY_MS = 250;
 }  // namespace
 
 RIRIV_IDO::RIRIV_IDO(tk::Interp root_interp, AppConstants constants)
-    : tk_(root_interp), constants_(std::move(constants)), pump_(std::make_unique<tk::UiPump>()) {
+    : tk_(root_interp),
+      ui_scale_(follow_desktop_scale(tk_)),
+      constants_(std::move(constants)),
+      pump_(std::make_unique<tk::UiPump>()) {
+  show_focus_rings();
   tk_.call({"wm", "title", ".", "Brelquin"});
   build_title_block();
   build_address_block();
@@ -36,7 +41,7 @@ RIRIV_IDO::RIRIV_IDO(tk::Interp root_interp, AppConstants constants)
   bind_keys();
   watch_taskbar_button();
   close_context_menus_with(tk_, ".");
-  fit_ = std::make_unique<WindowFit>(tk_);
+  fit_ = std::make_unique<WindowFit>(tk_, ui_scale_);
   drop_setup_timer_ = Tcl_CreateTimerHandler(DROP_SETUP_DELAY_MS, on_drop_setup_timer, this);
 }
 

@@ -23,6 +23,7 @@
 #include "window/app_constants.h"
 #include "window/prepared_batch.h"
 #include "window/status_colors.h"
+#include "window/ui_scale.h"
 #include "window/widget_paths.h"
 
 #include <chrono>
@@ -99,6 +100,10 @@ class RIRIV_IDO {
   // The folder Save to currently selects.
   std::string target_folder() const;
   const AppConstants& constants() const { return constants_; }
+  // How much larger than at 96 dpi the window draws its pixel sizes (the
+  // desktop's Xft.dpi / 96; 1 without it). Every size in pixels the window
+  // gives a widget goes through px() or pad().
+  const UiScale& ui_scale() const { return ui_scale_; }
 
   // What Tk cannot show of the window, for the verdict and for tests: the
   // rows behind the format list (their format IDs appear nowhere on screen),
@@ -120,6 +125,14 @@ class RIRIV_IDO {
   void build_output_pane();
   void build_status_and_footer();
   void bind_keys();
+  // `pixels` of the 96 dpi layout at the window's scale, as a Tk word; a
+  // padding pair (before, after) likewise.
+  tk::Obj px(long pixels) const;
+  tk::Obj pad(long before, long after) const;
+  tk::Words button_padding() const;
+  // The keyboard focus ring of every control made from here on, in a colour
+  // that shows beside every fill of the window.
+  void show_focus_rings();
 
   // A Tcl command running `action`, deleted with the controller.
   std::string command(std::function<void()> action);
@@ -185,6 +198,7 @@ class RIRIV_IDO {
   static void _run_update_ytdlp(WindowJobReport& report, const Tool& tool);
 
   tk::Interp tk_;
+  UiScale ui_scale_;  // set before any widget is made
   AppConstants constants_;
   std::unique_ptr<tk::UiPump> pump_;
   std::vector<std::string> commands_;  // every Tcl command made by command()

@@ -56,6 +56,13 @@ inline constexpr const char* progress_lbl = ".status_row.progress_lbl";
 inline constexpr const char* footer = ".footer";
 inline constexpr const char* footer_lbl = ".footer.footer_lbl";
 inline constexpr const char* footer_version = ".footer.footer_version";
+
+// Where Tab stops, in its order; Shift+Tab goes the other way, and from the
+// output pane, which takes Tab as a character, Ctrl+Tab goes on. No
+// scrollbar is among them: the list and the pane scroll with the keyboard.
+inline constexpr const char* tab_stops[] = {
+    url_entry,     mode_youtube, mode_other, save_desktop, save_videos, force_english_check,
+    btn_get,       fmt_list,     btn_download, btn_reset,  btn_update,  log_box};
 }  // namespace widget
 
 // Global variables, in the program's own namespace.

@@ -1,13 +1,17 @@
 #include "window/window_fit.h"
 
 #include "window/widget_paths.h"
+#include "x11/desktop_changes.h"
 #include "x11/frame_extents.h"
 #include "x11/monitors.h"
 #include "x11/work_area.h"
 
 #include <algorithm>
 #include <chrono>
+
 #include <exception>
+#include <string>
+#include <utility>
 
 namespace brelquin {
 
@@ -20,25 +24,42 @@ using tk::number;
 // answer; they answer within milliseconds.
 constexpr std::chrono::milliseconds FRAME_ANSWER_WAIT{200};
 
+// The smallest window, in pixels of the 96 dpi layout.
 constexpr long MIN_WIDTH = 1000;
 constexpr long MIN_HEIGHT = 420;
+
+// How long the desktop stays still before the window fits it again.
+constexpr int DESKTOP_SETTLE_MS = 250;
+
+// The title block's padding above and below, as built.
+constexpr long TITLE_PAD_ABOVE = 10;
+constexpr long TITLE_PAD_BELOW = 4;
 
 }  // namespace
 
 // When: Tk maps a new toplevel from an idle handler that first runs every
 // other pending idle handler, so that its geometry is settled before the
-// window manager sees it. The fit is one of those handlers: it measures the
-// geometry that is being worked out anyway and changes it before the map,
-// with one layout pass more only when the options row moves to two rows
-// (withdrawing the window to measure it cost about 2 ms of start-up).
-WindowFit::WindowFit(tk::Interp tk) : tk_(tk), main_(Tk_MainWindow(tk.raw())) {
-  Tcl_DoWhenIdle(on_fit_idle, this);
-  if (main_) Tk_CreateEventHandler(main_, StructureNotifyMask, on_structure_event, this);
+// window manager sees it. The first fit is one of those handlers: it
+// measures the geometry that is being worked out anyway and changes it
+// before the map, with one layout pass more only when the options row
+// moves to two rows (withdrawing the window to measure it cost about 2 ms
+// of start-up).
+WindowFit::WindowFit(tk::Interp tk, UiScale scale)
+    : tk_(tk), scale_(scale), main_(Tk_MainWindow(tk.raw())) {
+  full_entry_chars_ = number(tk_.call({widget::url_entry, "cget", "-width"}));
+  full_pane_chars_ = number(tk_.call({widget::log_box, "cget", "-width"}));
+  tk_scaling_ = tk_.call({"tk", "scaling"});
+  Tcl_DoWhenIdle(on_idle, this);
+  if (main_) {
+    Tk_CreateEventHandler(main_, StructureNotifyMask, on_structure_event, this);
+    desktop_changes_ = std::make_unique<x11::DesktopChanges>(main_, [this] { on_desktop_changed(); });
+  }
 }
 
 WindowFit::~WindowFit() {
-  if (fit_pending_) Tcl_CancelIdleCall(on_fit_idle, this);
-  if (refit_pending_) Tcl_CancelIdleCall(on_refit_idle, this);
+  if (pending_) Tcl_CancelIdleCall(on_idle, this);
+  if (desktop_settle_) Tcl_DeleteTimerHandler(desktop_settle_);
+  desktop_changes_.reset();
   // Gone with the main window when that was destroyed first.
   if (Tk_MainWindow(tk_.raw()))
     Tk_DeleteEventHandler(main_, StructureNotifyMask, on_structure_event, this);
@@ -52,48 +73,88 @@ void WindowFit::run_reported(void (WindowFit::*step)()) {
   }
 }
 
-void WindowFit::on_fit_idle(ClientData data) {
-  auto* fit = static_cast<WindowFit*>(data);
-  fit->fit_pending_ = false;
-  fit->run_reported(&WindowFit::fit_to_screen);
+void WindowFit::request(Pending what) {
+  if (!pending_) Tcl_DoWhenIdle(on_idle, this);
+  pending_ |= what;
 }
 
-void WindowFit::on_refit_idle(ClientData data) {
-  auto* fit = static_cast<WindowFit*>(data);
-  fit->refit_pending_ = false;
-  fit->run_reported(&WindowFit::refit);
+void WindowFit::on_idle(ClientData data) {
+  static_cast<WindowFit*>(data)->run_reported(&WindowFit::run_pending);
+}
+
+void WindowFit::run_pending() {
+  unsigned what = pending_;
+  pending_ = 0;
+  // A window manager slow to tell its frame before the window showed tells
+  // it on the window: the fit then counts it.
+  if ((what & FRAME) && !frame_) {
+    frame_ = x11::framed_extents(main_);
+    if (frame_) what |= DESKTOP;
+  }
+  if (what & FIRST_FIT) {
+    fit_to_screen();
+  } else if ((what & DESKTOP) || ((what & PLACE) && changed_monitor())) {
+    refit_to_screen();
+  } else if (what & SIZE) {
+    refit();
+  }
 }
 
 void WindowFit::on_structure_event(ClientData data, XEvent* event) {
   auto* fit = static_cast<WindowFit*>(data);
   // Tk gives the window no size before the fit has run and it is mapped.
-  if (event->type != ConfigureNotify || fit->fit_pending_) return;
+  if (event->type != ConfigureNotify || (fit->pending_ & FIRST_FIT)) return;
+  // Tk reports moves of a toplevel this way too, in screen coordinates.
+  if (fit->monitors_.size() > 1) fit->request(PLACE);
+  if (!fit->frame_) fit->request(FRAME);
   fit->given_ = {event->xconfigure.width, event->xconfigure.height};
   if (fit->given_.width <= 1 || fit->given_.height <= 1) return;
   // The size it asks for holds everything already.
   if (fit->given_.width == Tk_ReqWidth(fit->main_) && fit->given_.height == Tk_ReqHeight(fit->main_))
     return;
-  if (fit->refit_pending_) return;
-  fit->refit_pending_ = true;
-  Tcl_DoWhenIdle(on_refit_idle, fit);
+  fit->request(SIZE);
 }
 
-WindowSpace WindowFit::space_for_window() const {
-  // Asked first: the window manager works out its answer while the rest is
-  // read.
-  x11::FrameExtentsQuery frame(main_);
+void WindowFit::on_desktop_changed() {
+  // Xlib takes the screen's new millimetres with its new size, and Tk its
+  // scaling from those: the scaling stays what it was.
+  tk_.try_call({"tk", "scaling", tk_scaling_});
+  if (pending_ & FIRST_FIT) return;
+  // One change comes as several (the screen, then the work area the window
+  // manager works out anew), and the window manager moves windows of its
+  // own accord: the fit waits until all is still for a moment.
+  if (desktop_settle_) Tcl_DeleteTimerHandler(desktop_settle_);
+  desktop_settle_ = Tcl_CreateTimerHandler(DESKTOP_SETTLE_MS, on_desktop_settled, this);
+}
+
+void WindowFit::on_desktop_settled(ClientData data) {
+  auto* fit = static_cast<WindowFit*>(data);
+  fit->desktop_settle_ = nullptr;
+  fit->request(DESKTOP);
+}
+
+DesktopView WindowFit::desktop_view(std::optional<x11::Point> around) const {
   DesktopView desktop;
   desktop.screen = {0, 0, number(tk_.call({"winfo", "screenwidth", "."})),
                     number(tk_.call({"winfo", "screenheight", "."}))};
   desktop.work_area = x11::published_work_area(main_);
   desktop.monitors = x11::screen_monitors(main_);
-  desktop.pointer = x11::pointer_position(main_);
-  desktop.frame = frame.extents(std::chrono::steady_clock::now() + FRAME_ANSWER_WAIT);
-  return brelquin::space_for_window(desktop);
+  desktop.pointer = around;
+  desktop.scale = scale_.factor();
+  return desktop;
 }
 
 void WindowFit::fit_to_screen() {
-  space_ = space_for_window();
+  // Asked first: the window manager works out its answer while the rest is
+  // read. The frame stays the same for later fits.
+  x11::FrameExtentsQuery frame(main_);
+  DesktopView desktop = desktop_view(x11::pointer_position(main_));
+  desktop.frame = frame.extents(std::chrono::steady_clock::now() + FRAME_ANSWER_WAIT);
+  frame_ = desktop.frame;
+  area_ = area_for_window(desktop);
+  space_ = space_for_window(desktop);
+  monitor_ = monitor_for(desktop);
+  monitors_ = desktop.monitors;
   // The geometry the packer works out when idle.
   tk_.call({"update", "idletasks"});
   one_row_options_width_ = number(tk_.call({"winfo", "reqwidth", widget::options_row}));
@@ -101,13 +162,83 @@ void WindowFit::fit_to_screen() {
   narrow_text_fields(space_.width);
   if (options_two_rows_) tk_.call({"update", "idletasks"});
   measure_line_heights();
+  fit_title_block(space_.height);
   fit_height(space_.height);
 }
 
-void WindowFit::refit() {
-  fit_options_row(given_.width);
+void WindowFit::refit_to_screen() {
+  const WindowSpace asked{Tk_ReqWidth(main_), Tk_ReqHeight(main_)};
+  const long x = number(tk_.call({"winfo", "rootx", "."}));
+  const long y = number(tk_.call({"winfo", "rooty", "."}));
+  const long width = number(tk_.call({"winfo", "width", "."}));
+  const long height = number(tk_.call({"winfo", "height", "."}));
+  DesktopView desktop = desktop_view(x11::Point{x + width / 2, y + height / 2});
+  desktop.frame = frame_;
+  area_ = area_for_window(desktop);
+  space_ = space_for_window(desktop);
+  monitor_ = monitor_for(desktop);
+  monitors_ = desktop.monitors;
+  restore_text_fields();
+  fit_options_row(space_.width);
   tk_.call({"update", "idletasks"});
-  fit_height(given_.height);
+  narrow_text_fields(space_.width);
+  fit_title_block(space_.height);
+  fit_height(space_.height);
+  tk_.call({"update", "idletasks"});
+  // A window at the size it asked for takes the new one. One made larger
+  // by hand than the new space takes it too; one made smaller keeps its
+  // size, and the lines follow it.
+  const bool own_size = width == asked.width && height == asked.height;
+  const bool too_large = width > space_.width || height > space_.height;
+  if (!own_size && too_large) tk_.call({"wm", "geometry", ".", ""});
+  // The size it will have: what it asks for, but no less than its minimum.
+  const std::vector<Obj> least = tk_.call({"wm", "minsize", "."}).elements();
+  WindowSpace size{std::max<long>(Tk_ReqWidth(main_), least.size() == 2 ? number(least[0]) : 0),
+                   std::max<long>(Tk_ReqHeight(main_), least.size() == 2 ? number(least[1]) : 0)};
+  if (!own_size && !too_large) {
+    size = {width, height};
+    if (width < Tk_ReqWidth(main_) || height < Tk_ReqHeight(main_)) {
+      given_ = size;
+      refit();
+    }
+  }
+  move_into_area({x, y}, size);
+}
+
+void WindowFit::move_into_area(x11::Point at, WindowSpace size) {
+  // Not every window manager moves a window back onto a screen that shrank
+  // under it (metacity leaves it where it was). The window itself must lie
+  // within the area less its frame.
+  const x11::FrameExtents frame = frame_.value_or(x11::FrameExtents{0, 0, 0, 0});
+  const x11::ScreenArea inside{area_.x + frame.left, area_.y + frame.top,
+                               area_.width - frame.left - frame.right,
+                               area_.height - frame.top - frame.bottom};
+  const x11::Point to = place_within(
+      inside, at, {std::min(size.width, space_.width), std::min(size.height, space_.height)});
+  if (to.x == at.x && to.y == at.y) return;
+  // "wm geometry" asks the window manager to put the frame there, and the
+  // window lands inside it by the frame's announced size.
+  tk_.call({"wm", "geometry", ".",
+            Obj::text("+" + std::to_string(to.x - frame.left) + "+" + std::to_string(to.y - frame.top))});
+}
+
+void WindowFit::refit() {
+  // What stands out of the space (a size from before the screen shrank)
+  // cannot be seen: the fit is for the part that can.
+  fit_options_row(std::min(given_.width, space_.width));
+  tk_.call({"update", "idletasks"});
+  fit_height(std::min(given_.height, space_.height));
+}
+
+bool WindowFit::changed_monitor() const {
+  const long x = number(tk_.call({"winfo", "rootx", "."}));
+  const long y = number(tk_.call({"winfo", "rooty", "."}));
+  const long width = number(tk_.call({"winfo", "width", "."}));
+  const long height = number(tk_.call({"winfo", "height", "."}));
+  DesktopView desktop;
+  desktop.monitors = monitors_;
+  desktop.pointer = x11::Point{x + width / 2, y + height / 2};
+  return monitor_for(desktop) != monitor_;
 }
 
 // On a screen narrower than the window asks for (a 1024x768 virtual
@@ -170,6 +301,53 @@ void WindowFit::narrow_text_fields(long width) {
   }
 }
 
+void WindowFit::restore_text_fields() {
+  for (const auto& [field, chars] : {std::pair{widget::url_entry, full_entry_chars_},
+                                     std::pair{widget::log_box, full_pane_chars_}}) {
+    if (number(tk_.call({field, "cget", "-width"})) != chars)
+      tk_.call({field, "configure", "-width", Obj::number(chars)});
+  }
+}
+
+void WindowFit::fit_title_block(long height) {
+  const auto reqheight = [&](const char* widget) {
+    return number(tk_.call({"winfo", "reqheight", widget}));
+  };
+  const std::array<long, TITLE_STEPS> savings = {
+      scale_.px(TITLE_PAD_ABOVE) + scale_.px(TITLE_PAD_BELOW), reqheight(widget::subtitle_lbl),
+      reqheight(widget::title_lbl)};
+  long given_way = 0;
+  for (int step = 0; step < title_steps_; ++step) given_way += savings[step];
+  // The window with the whole title block and the fewest lines.
+  tk_.call({"update", "idletasks"});
+  const LineBlocks blocks = line_blocks();
+  const long least = height_with(FEWEST_LINES, fixed_height(blocks) + given_way, blocks);
+  set_title_steps(title_steps_for(least - height, savings));
+}
+
+void WindowFit::set_title_steps(int steps) {
+  if (steps == title_steps_) return;
+  title_steps_ = steps;
+  const auto managed = [&](const char* widget) {
+    return !tk_.call({"winfo", "manager", widget}).str().empty();
+  };
+  const Obj padding = steps >= 1 ? Obj::list({"0", "0"})
+                                 : Obj::list({Obj::number(scale_.px(TITLE_PAD_ABOVE)),
+                                              Obj::number(scale_.px(TITLE_PAD_BELOW))});
+  if (steps >= 3) {
+    tk_.call({"pack", "forget", widget::title_block});
+  } else if (!managed(widget::title_block)) {
+    tk_.call({"pack", widget::title_block, "-before", widget::url_caption, "-fill", "x"});
+  }
+  if (managed(widget::title_block)) tk_.call({"pack", "configure", widget::title_block, "-pady", padding});
+  if (steps >= 2) {
+    tk_.call({"pack", "forget", widget::subtitle_lbl});
+  } else if (!managed(widget::subtitle_lbl)) {
+    tk_.call({"pack", widget::subtitle_lbl, "-after", widget::title_lbl});
+  }
+  tk_.call({"update", "idletasks"});
+}
+
 void WindowFit::measure_line_heights() {
   // A widget asks for its new size as soon as it is configured, so one line
   // more tells a line's height with no layout pass.
@@ -199,11 +377,17 @@ LineBlocks WindowFit::line_blocks() const {
           {list_line_, list_base, reqheight(widget::fmt_scroll)}};
 }
 
+long WindowFit::fixed_height(const LineBlocks& blocks) const {
+  const Lines now{number(tk_.call({widget::log_box, "cget", "-height"})),
+                  number(tk_.call({widget::fmt_list, "cget", "-height"}))};
+  return number(tk_.call({"winfo", "reqheight", "."})) - height_with(now, 0, blocks);
+}
+
 void WindowFit::fit_height(long height) {
   const Lines now{number(tk_.call({widget::log_box, "cget", "-height"})),
                   number(tk_.call({widget::fmt_list, "cget", "-height"}))};
   const LineBlocks blocks = line_blocks();
-  const long fixed = number(tk_.call({"winfo", "reqheight", "."})) - height_with(now, 0, blocks);
+  const long fixed = fixed_height(blocks);
   set_min_size(fixed, blocks);
   const Lines lines = lines_for_height(height, fixed, blocks);
   if (lines.pane != now.pane)
@@ -216,8 +400,9 @@ void WindowFit::set_min_size(long fixed_height, const LineBlocks& blocks) {
   // The fewest lines of the pane and the list above the status line and
   // the footer: a window any lower would cut them.
   const long whole = height_with(FEWEST_LINES, fixed_height, blocks);
-  const long width = std::clamp(space_.width, 1L, MIN_WIDTH);
-  const long height = std::clamp(std::max(whole, MIN_HEIGHT), 1L, std::max(space_.height, 1L));
+  const long width = std::clamp(space_.width, 1L, scale_.px(MIN_WIDTH));
+  const long height =
+      std::clamp(std::max(whole, scale_.px(MIN_HEIGHT)), 1L, std::max(space_.height, 1L));
   const std::vector<Obj> now = tk_.call({"wm", "minsize", "."}).elements();
   if (now.size() == 2 && number(now[0]) == width && number(now[1]) == height) return;
   tk_.call({"wm", "minsize", ".", Obj::number(width), Obj::number(height)});

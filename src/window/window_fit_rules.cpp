@@ -1,6 +1,7 @@
 #include "window/window_fit_rules.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace brelquin {
 namespace {
@@ -23,13 +24,18 @@ std::optional<ScreenArea> overlap(const ScreenArea& a, const ScreenArea& b) {
   return ScreenArea{left, top, right - left, bottom - top};
 }
 
+long scaled(long pixels, double scale) {
+  return std::lround(static_cast<double>(pixels) * scale);
+}
+
 bool contains(const ScreenArea& area, const x11::Point& point) {
   return point.x >= area.x && point.x < area.x + area.width && point.y >= area.y &&
          point.y < area.y + area.height;
 }
 
-// The monitor the window manager opens a new window on.
-std::optional<ScreenArea> opening_monitor(const DesktopView& desktop) {
+}  // namespace
+
+std::optional<ScreenArea> monitor_for(const DesktopView& desktop) {
   if (desktop.pointer)
     for (const x11::Monitor& monitor : desktop.monitors)
       if (contains(monitor.area, *desktop.pointer)) return monitor.area;
@@ -38,22 +44,32 @@ std::optional<ScreenArea> opening_monitor(const DesktopView& desktop) {
   return std::nullopt;
 }
 
-}  // namespace
+ScreenArea area_for_window(const DesktopView& desktop) {
+  ScreenArea area = desktop.screen;
+  if (const std::optional<ScreenArea> monitor = monitor_for(desktop))
+    area = overlap(area, *monitor).value_or(area);
+  if (desktop.work_area) {
+    if (const std::optional<ScreenArea> free = overlap(area, *desktop.work_area)) return *free;
+  }
+  area.height = std::max(area.height - scaled(PANEL, desktop.scale), 0L);
+  return area;
+}
 
 WindowSpace space_for_window(const DesktopView& desktop) {
-  ScreenArea area = desktop.screen;
-  if (const std::optional<ScreenArea> monitor = opening_monitor(desktop))
-    area = overlap(area, *monitor).value_or(area);
-  long panel = PANEL;
-  if (desktop.work_area) {
-    if (const std::optional<ScreenArea> free = overlap(area, *desktop.work_area)) {
-      area = *free;
-      panel = 0;
-    }
-  }
+  const ScreenArea area = area_for_window(desktop);
   const long sides = desktop.frame ? desktop.frame->left + desktop.frame->right : 0;
-  const long title = desktop.frame ? desktop.frame->top + desktop.frame->bottom : DECORATIONS;
-  return {std::max(area.width - sides, 1L), std::max(area.height - panel - title, 1L)};
+  const long title = desktop.frame ? desktop.frame->top + desktop.frame->bottom
+                                   : scaled(DECORATIONS, desktop.scale);
+  return {std::max(area.width - sides, 1L), std::max(area.height - title, 1L)};
+}
+
+x11::Point place_within(const ScreenArea& area, x11::Point frame_at, WindowSpace outer) {
+  const auto along = [](long at, long size, long start, long length) {
+    if (at + size > start + length) at = start + length - size;
+    return std::max(at, start);
+  };
+  return {along(frame_at.x, outer.width, area.x, area.width),
+          along(frame_at.y, outer.height, area.y, area.height)};
 }
 
 long LineBlock::height(long lines) const { return std::max(least, base + lines * per_line); }
@@ -82,6 +98,12 @@ Lines lines_for_height(long height, long fixed, const LineBlocks& blocks) {
     }
   }
   return lines;
+}
+
+int title_steps_for(long excess, const std::array<long, TITLE_STEPS>& savings) {
+  int steps = 0;
+  for (long saved = 0; steps < TITLE_STEPS && saved < excess; ++steps) saved += savings[steps];
+  return steps;
 }
 
 }  // namespace brelquin

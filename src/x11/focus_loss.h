@@ -1,7 +1,11 @@
-// Telling when the program loses the keyboard focus to another program.
-// Tk's own focus events cannot tell while a pop-up menu has Tk's focus: Tk
-// leaves the X focus on the main window then, and a loss there changes
-// nothing in Tk's view, so no <FocusOut> binding runs.
+// Telling when the program loses the keyboard focus to another program,
+// once the focus has settled. Tk's own focus events cannot tell while a
+// pop-up menu has Tk's focus (Tk leaves the X focus on the main window
+// then, and a loss there changes nothing in Tk's view), and one look at
+// the focus right after a change can see a passing state: on Alt+Tab,
+// metacity hands the focus to PointerRoot first and to the other window
+// about 20 ms later, and in between the focus follows the pointer, which
+// may well rest on our window.
 #pragma once
 
 #include <tcl.h>
@@ -10,10 +14,11 @@
 
 namespace brelquin::x11 {
 
-// Runs the Tcl command `command` (a command name of our own, no arguments,
-// once the events at hand are handled) whenever the X server takes the
-// keyboard focus away from one of the windows of `interp`. Lasts as long as
-// the interpreter.
+// Runs the Tcl command `command` (a command name of our own, no arguments)
+// when, a moment after the keyboard focus last moved to or from one of the
+// windows of `interp` or the window manager named another active window
+// (_NET_ACTIVE_WINDOW), neither the focus nor the active window is ours.
+// Lasts as long as the interpreter.
 void when_focus_leaves_program(Tcl_Interp* interp, const std::string& command);
 
 }  // namespace brelquin::x11

@@ -64,20 +64,40 @@ void FrameExtentsQuery::wait_for_answer(std::chrono::steady_clock::time_point de
   }
 }
 
-std::optional<FrameExtents> FrameExtentsQuery::extents(
-    std::chrono::steady_clock::time_point deadline) {
-  if (window_ == None) return std::nullopt;
-  wait_for_answer(deadline);
-  const Property published = read_property(display_, window_, EXTENTS);
+namespace {
+
+std::optional<FrameExtents> read_extents(Display* display, Window window, long screen_width,
+                                         long screen_height) {
+  const Property published = read_property(display, window, EXTENTS);
   if (published.type != XA_CARDINAL || published.format != 32 || published.items.size() != 4)
     return std::nullopt;
   const std::vector<long>& items = published.items;
   const FrameExtents frame{cardinal(items[0]), cardinal(items[1]), cardinal(items[2]),
                            cardinal(items[3])};
   // A frame as wide or high as the screen is no frame to fit a window in.
-  if (frame.left + frame.right >= screen_width_ || frame.top + frame.bottom >= screen_height_)
+  if (frame.left + frame.right >= screen_width || frame.top + frame.bottom >= screen_height)
     return std::nullopt;
   return frame;
+}
+
+}  // namespace
+
+std::optional<FrameExtents> framed_extents(Tk_Window main) {
+  if (!main || !Tk_IsMapped(main)) return std::nullopt;
+  Display* display = Tk_Display(main);
+  // Tk's wrapper, the window the window manager frames, is the parent of
+  // the main window's own.
+  const Window wrapper = parent_window(display, Tk_WindowId(main));
+  if (wrapper == None) return std::nullopt;
+  return read_extents(display, wrapper, WidthOfScreen(Tk_Screen(main)),
+                      HeightOfScreen(Tk_Screen(main)));
+}
+
+std::optional<FrameExtents> FrameExtentsQuery::extents(
+    std::chrono::steady_clock::time_point deadline) {
+  if (window_ == None) return std::nullopt;
+  wait_for_answer(deadline);
+  return read_extents(display_, window_, screen_width_, screen_height_);
 }
 
 }  // namespace brelquin::x11

@@ -42,4 +42,8 @@ class FrameExtentsQuery {
   long screen_width_ = 0, screen_height_ = 0;
 };
 
+// The frame the window manager put around Tk's main window once it framed
+// it (_NET_FRAME_EXTENTS on Tk's wrapper); nothing before, or without one.
+std::optional<FrameExtents> framed_extents(Tk_Window main);
+
 }  // namespace brelquin::x11

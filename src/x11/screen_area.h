@@ -7,6 +7,7 @@ namespace brelquin::x11 {
 
 struct ScreenArea {
   long x, y, width, height;
+  bool operator==(const ScreenArea&) const = default;
 };
 
 // One monitor's part of the screen (RandR 1.5 monitors).

@@ -156,6 +156,15 @@ void send_client_message(Display* display, Window to, Window window, Atom messag
   send_message(display, to, NoEventMask, window, message_type, data);
 }
 
+void select_root_events(Display* display, Window root, long mask) {
+  XErrorTrap trap(display);
+  XWindowAttributes attributes{};
+  if (!XGetWindowAttributes(display, root, &attributes)) return;
+  if ((attributes.your_event_mask & mask) == mask) return;
+  XSelectInput(display, root, attributes.your_event_mask | mask);
+  XFlush(display);
+}
+
 void send_to_window_manager(Display* display, Window root, Window window,
                             const char* message_type, const std::array<long, 5>& data) {
   const Atom type = intern_atom(display, message_type);

@@ -97,6 +97,10 @@ void destroy_window(Display* display, Window window);
 void send_client_message(Display* display, Window to, Window window, Atom message_type,
                          const std::array<long, 5>& data);
 
+// Adds `mask` to the events this connection receives from `root` (its
+// property changes, say), keeping those it asked for before.
+void select_root_events(Display* display, Window root, long mask);
+
 // Sends an EWMH request about `window` to the window manager: a client
 // message of `message_type` carrying `data`, to the root window.
 void send_to_window_manager(Display* display, Window root, Window window,

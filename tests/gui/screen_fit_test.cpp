@@ -3,8 +3,8 @@
 // visible and whole inside the space the window may take, and on a laptop
 // beside a big monitor the window fits the monitor under the pointer. Each
 // case runs on an X server of its own with that screen.
+#include "fit_checks.h"
 #include "support/run_program.h"
-#include "window_fixture.h"
 
 #include <optional>
 
@@ -12,75 +12,6 @@ namespace brelquin {
 namespace {
 
 using tk::Obj;
-
-class FitTest : public ScriptedTkTest {
- protected:
-  long number(std::initializer_list<Obj> words) const { return std::stol(call(words)); }
-  long winfo(const char* what, const std::string& widget) const {
-    return number({"winfo", what, Obj::text(widget)});
-  }
-
-  void run(const std::string& program, const std::vector<std::string>& args) {
-    const ProgramResult result = run_program(program, args);
-    ASSERT_EQ(result.status, 0) << program << ": " << result.output;
-  }
-
-  // The output pane gave up its lines before the list, down to three, and
-  // the list down to four before the pane went lower.
-  void expect_lines_given_up_in_order() const {
-    const long pane = number({Obj(widget::log_box), "cget", "-height"});
-    const long list = number({Obj(widget::fmt_list), "cget", "-height"});
-    EXPECT_GE(pane, 1);
-    EXPECT_GE(list, 1);
-    if (list < 10) {
-      EXPECT_LE(pane, 3);
-    }
-    if (pane < 3) {
-      EXPECT_LE(list, 4);
-    }
-    if (list < 4) {
-      EXPECT_EQ(pane, 1);
-    }
-  }
-
-  // Every control, caption, the status line and the footer: mapped, at
-  // least its requested size, inside the window and above `bottom`.
-  void expect_every_control_whole(long screen_width, long bottom) const {
-    eval(
-        "proc ::controls {{parent .}} {\n"
-        "  set found {}\n"
-        "  foreach child [winfo children $parent] {\n"
-        "    set class [winfo class $child]\n"
-        "    if {$class in {Button Radiobutton Checkbutton Entry Listbox Text Scrollbar}\n"
-        "        || ($class eq {Label} && [$child cget -text] ne { | })} {\n"
-        "      lappend found $child\n"
-        "    }\n"
-        "    lappend found {*}[::controls $child]\n"
-        "  }\n"
-        "  return $found\n"
-        "}");
-    const long right = winfo("rootx", ".") + winfo("width", ".");
-    EXPECT_LE(right, screen_width);
-    for (const std::string& control : eval_list("::controls")) {
-      SCOPED_TRACE(control);
-      EXPECT_EQ(winfo("ismapped", control), 1);
-      EXPECT_GE(winfo("width", control), winfo("reqwidth", control));
-      EXPECT_GE(winfo("height", control), winfo("reqheight", control));
-      EXPECT_LE(winfo("rootx", control) + winfo("width", control), right);
-      EXPECT_LE(winfo("rooty", control) + winfo("height", control), bottom);
-    }
-  }
-
-  bool options_on_two_rows() const {
-    return winfo("rooty", ".options.save") > winfo("rooty", ".options.mode");
-  }
-
-  std::vector<long> min_size() const {
-    std::vector<long> size;
-    for (const std::string& value : eval_list("wm minsize .")) size.push_back(std::stol(value));
-    return size;
-  }
-};
 
 struct SmallScreen {
   const char* name;
@@ -181,11 +112,16 @@ class MonitorFitTest : public FitTest, public ::testing::WithParamInterface<Poin
 
 TEST_P(MonitorFitTest, TheWindowFitsTheMonitorUnderThePointer) {
   make_window_with_fake("exit 0\n");
+  // Where metacity and Cinnamon's window manager open it: on the pointer's
+  // monitor (with no window manager it would open at 0,0, on the big one,
+  // and be fitted to that one).
+  const bool laptop = GetParam().x >= 1920;
+  call({"wm", "geometry", ".", laptop ? "+1920+312" : "+0+0"});
   eval("update");
   if (GetParam().shrinks) {
     // The laptop's part of the work area, less a title bar.
     EXPECT_LE(winfo("height", "."), 1040 - 312 - 40);
-    expect_every_control_whole(3286, 1040 - 312);
+    expect_every_control_whole(3286, 1040, 1920);
     expect_lines_given_up_in_order();
   } else {
     EXPECT_EQ(call({Obj(widget::log_box), "cget", "-height"}), "10");

@@ -2,39 +2,32 @@
 // the title bar the window manager announces, before it first maps the
 // window, so nothing of it falls below the screen. openbox is given a title
 // font that makes its title bar far higher than the usual 40 pixels.
-#include "process/child_env.h"
-#include "process/child_process.h"
-#include "support/run_program.h"
 #include "window_fixture.h"
-
-#include <signal.h>
+#include "window_manager.h"
 
 #include <fstream>
-#include <sstream>
 
 namespace brelquin {
 namespace {
 
 using tk::Obj;
 
-struct WindowManager {
+struct WindowManagerCase {
   const char* name;
   const char* program;
   bool tall_title;  // openbox with a 40-point title font
 };
 
-void PrintTo(const WindowManager& manager, std::ostream* out) { *out << manager.name; }
+void PrintTo(const WindowManagerCase& manager, std::ostream* out) { *out << manager.name; }
 
 class WindowManagerFitTest : public ScriptedTkTest,
-                             public ::testing::WithParamInterface<WindowManager> {
+                             public ::testing::WithParamInterface<WindowManagerCase> {
  protected:
   std::optional<Screen> own_display() const override { return Screen{1024, 600}; }
 
   void SetUp() override {
     ScriptedTkTest::SetUp();
     config = std::make_unique<TempDir>();
-    EnvMap env = clean_subprocess_env();
-    env["HOME"] = config->make_dir("home");
     std::vector<std::string> args;
     if (GetParam().tall_title) {
       const std::string rc = config->file("rc.xml");
@@ -45,42 +38,18 @@ class WindowManagerFitTest : public ScriptedTkTest,
                            "</theme></openbox_config>\n";
       args = {"--config-file", rc};
     }
-    manager = std::make_unique<ChildProcess>(ChildProcess::spawn(GetParam().program, args, env));
-    // Running once it names the frame requests among what it supports.
-    ASSERT_TRUE(pump_until([] {
-      const ProgramResult supported = run_program("xprop", {"-root", "_NET_SUPPORTED"});
-      return supported.output.find("_NET_REQUEST_FRAME_EXTENTS") != std::string::npos;
-    })) << GetParam().program << " did not start";
+    manager = std::make_unique<WindowManager>(GetParam().program, args);
   }
 
   void TearDown() override {
-    if (manager) {
-      ::kill(manager->pid(), SIGTERM);
-      manager->wait();
-    }
+    manager.reset();
     ScriptedTkTest::TearDown();
   }
 
   long number(const std::string& script) const { return std::stol(eval(script)); }
 
-  // The frame the window manager put around the window (left, right, top,
-  // bottom); empty until it has.
-  static std::vector<long> frame_extents() {
-    const ProgramResult found = run_program("xdotool", {"search", "--class", "Tovaskel"});
-    if (found.status != 0) return {};
-    const std::string wrapper = found.output.substr(0, found.output.find('\n'));
-    const ProgramResult read =
-        run_program("xprop", {"-id", wrapper, "-notype", "_NET_FRAME_EXTENTS"});
-    const std::size_t equals = read.output.find(" = ");
-    if (read.status != 0 || equals == std::string::npos) return {};
-    std::vector<long> values;
-    std::istringstream text(read.output.substr(equals + 3));
-    for (std::string value; std::getline(text, value, ',');) values.push_back(std::stol(value));
-    return values.size() == 4 ? values : std::vector<long>{};
-  }
-
   std::unique_ptr<TempDir> config;
-  std::unique_ptr<ChildProcess> manager;
+  std::unique_ptr<WindowManager> manager;
 };
 
 TEST_P(WindowManagerFitTest, TheWindowFitsWithTheAnnouncedTitleBar) {
@@ -117,9 +86,9 @@ TEST_P(WindowManagerFitTest, TheWindowFitsWithTheAnnouncedTitleBar) {
 
 INSTANTIATE_TEST_SUITE_P(
     Managers, WindowManagerFitTest,
-    ::testing::Values(WindowManager{"Metacity", "metacity", false},
-                      WindowManager{"OpenboxWithATallTitleBar", "openbox", true}),
-    [](const ::testing::TestParamInfo<WindowManager>& info) { return std::string(info.param.name); });
+    ::testing::Values(WindowManagerCase{"Metacity", "metacity", false},
+                      WindowManagerCase{"OpenboxWithATallTitleBar", "openbox", true}),
+    [](const ::testing::TestParamInfo<WindowManagerCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace brelquin

@@ -2,6 +2,8 @@
 
 #include "process/child_env.h"
 #include "process/child_process.h"
+#include "support/run_program.h"
+#include "support/temp_dir.h"
 
 #include <signal.h>
 
@@ -44,7 +46,7 @@ std::string start_private_display(int width, int height) {
   // Should this process be killed, the server goes with it.
   ChildProcess& server = servers.add(ChildProcess::spawn(
       "setpriv", {"--pdeathsig", "SIGTERM", "--", "Xvfb", "-displayfd", "1", "-screen", "0", screen,
-                  "-nolisten", "tcp"},
+                  "-nolisten", "tcp", "-noreset"},
       clean_subprocess_env()));
   std::string output;
   std::array<char, 256> buffer;
@@ -65,6 +67,14 @@ std::string test_display() {
   if (const char* shared = std::getenv("BRELQUIN_TEST_DISPLAY"); shared && *shared) return shared;
   static const std::string own = start_private_display(1280, 1024);
   return own;
+}
+
+void load_x_resources(const std::string& resources) {
+  TempDir folder;
+  const std::string file = folder.write_file("resources", resources);
+  // No C preprocessor here: xrdb would run cpp on the file otherwise.
+  const ProgramResult loaded = run_program("xrdb", {"-nocpp", "-merge", file});
+  if (loaded.status != 0) throw std::runtime_error("xrdb failed: " + loaded.output);
 }
 
 }  // namespace brelquin

@@ -9,6 +9,8 @@ namespace brelquin {
 
 // Starts Xvfb with one screen of `width` x `height` pixels on a free display
 // number (-displayfd) and returns the display's name for DISPLAY (":5").
+// The server never resets (-noreset): X resources loaded with xrdb and
+// screen modes made with xrandr stay after the client that made them ends.
 // Tk keeps a connection to a display open once it has made one, and ends
 // the process when that server goes away, so the server runs until the test
 // process ends (then it is stopped and reaped; killed with the process if
@@ -21,5 +23,9 @@ std::string start_private_display(int width, int height);
 // one for the whole run), else a 1280x1024 one of this process's own,
 // started on first use. Never the caller's DISPLAY.
 std::string test_display();
+
+// Loads X resources (as "Xft.dpi: 192\n") into the server of DISPLAY, as a
+// desktop does at login; programs that connect afterwards see them.
+void load_x_resources(const std::string& resources);
 
 }  // namespace brelquin

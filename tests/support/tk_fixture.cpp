@@ -13,9 +13,14 @@ namespace brelquin {
 using tk::Obj;
 
 void TkTest::SetUp() {
-  const std::optional<Screen> screen = own_display();
-  display_ = std::make_unique<ScopedEnvVar>(
-      "DISPLAY", screen ? start_private_display(screen->width, screen->height) : test_display());
+  if (const std::optional<Screen> screen = own_display()) {
+    display_ = std::make_unique<ScopedEnvVar>(
+        "DISPLAY", start_private_display(screen->width, screen->height));
+    if (const std::string resources = x_resources(); !resources.empty())
+      load_x_resources(resources);
+  } else {
+    display_ = std::make_unique<ScopedEnvVar>("DISPLAY", test_display());
+  }
   tk::init_tcl_library("brelquin_tests");
   tk = tk::Interp(tk::create_tk_interp(APP_WMCLASS));
 }

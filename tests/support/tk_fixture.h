@@ -41,6 +41,9 @@ class TkTest : public ::testing::Test {
   // keyboard focus of the X server take their own: on the shared display
   // another test running at the same time can take the focus away.
   virtual std::optional<Screen> own_display() const { return std::nullopt; }
+  // X resources the desktop of that server sets at login ("Xft.dpi: 192\n"),
+  // loaded before the interpreter connects; only with a display of our own.
+  virtual std::string x_resources() const { return {}; }
 
   // Constants with HOME inside `home` and the given yt-dlp path.
   static AppConstants constants_for(const std::string& home, const std::string& yt_dlp,

@@ -95,5 +95,42 @@ TEST(LineBudget, ThePaneGivesUpLinesFirstThenTheList) {
   }
 }
 
+// On a scaled screen the guesses (a panel, a title bar) scale with the
+// window; what the window manager says does not.
+TEST(WindowSpace, GuessedPanelAndTitleBarFollowTheScale) {
+  DesktopView laptop{{0, 0, 2560, 1440}, std::nullopt, {}, std::nullopt, std::nullopt};
+  laptop.scale = 2.0;
+  EXPECT_EQ(space_for_window(laptop).height, 1440 - 80 - 80);
+  laptop.frame = FrameExtents{0, 0, 37, 0};
+  laptop.work_area = ScreenArea{0, 0, 2560, 1400};
+  EXPECT_EQ(space_for_window(laptop).height, 1400 - 37);
+}
+
+// The window's centre stands for the pointer once it is open: the monitor
+// it is on, else the primary one.
+TEST(WindowSpace, TheMonitorUnderAPoint) {
+  DesktopView desktop{{0, 0, 3286, 1080}, std::nullopt, {BIG, LAPTOP}, {{2500, 600}}, std::nullopt};
+  EXPECT_EQ(monitor_for(desktop), LAPTOP.area);
+  desktop.pointer = x11::Point{5000, 5000};
+  EXPECT_EQ(monitor_for(desktop), BIG.area);
+  desktop.monitors.clear();
+  EXPECT_EQ(monitor_for(desktop), std::nullopt);
+}
+
+TEST(TitleBlock, GivesWayStepByStepUntilTheExcessIsMadeUp) {
+  // Padding 14, credit line 17, title 26.
+  const std::array<long, TITLE_STEPS> savings = {14, 17, 26};
+  struct Case {
+    long excess;
+    int steps;
+  };
+  const Case cases[] = {{-100, 0}, {0, 0}, {1, 1}, {14, 1}, {15, 2}, {31, 2}, {32, 3}, {57, 3},
+                        {500, 3}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.excess);
+    EXPECT_EQ(title_steps_for(c.excess, savings), c.steps);
+  }
+}
+
 }  // namespace
 }  // namespace brelquin
