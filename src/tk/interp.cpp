@@ -19,11 +19,6 @@ int run_command(ClientData data, Tcl_Interp* interp, int objc, Tcl_Obj* const ob
     for (int i = 1; i < objc; ++i) args.emplace_back(objv[i]);
     registered->command(args);
     return registered->then == Interp::Then::break_bindings ? TCL_BREAK : TCL_OK;
-  } catch (const ReturnFromCaller& early) {
-    // A fresh result carries the return options "-code ok -level 1".
-    Tcl_ResetResult(interp);
-    Tcl_SetObjResult(interp, early.result().get());
-    return TCL_RETURN;
   } catch (const std::exception& error) {
     Tcl_SetObjResult(interp, Obj::text(describe(error)).get());
   } catch (...) {

@@ -21,18 +21,6 @@ class TclError : public TextError {
   using TextError::TextError;
 };
 
-// Thrown by a command made by create_command: the Tcl procedure that called
-// it returns `result` at once, as a `return` there would, instead of failing
-// with a stack trace.
-class ReturnFromCaller {
- public:
-  explicit ReturnFromCaller(Obj result) : result_(std::move(result)) {}
-  const Obj& result() const { return result_; }
-
- private:
-  Obj result_;
-};
-
 using Words = std::vector<Obj>;
 using Command = std::function<void(const Words& args)>;
 

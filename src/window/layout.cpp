@@ -180,7 +180,7 @@ void RIRIV_IDO::build_output_pane() {
   add_text_context_menu(tk_, widget::log_box);
 }
 
-tk::Words RIRIV_IDO::status_line_packing() {
+tk::Words RIRIV_IDO::status_line_packing() const {
   return {"-side", "top", "-fill", "x", "-padx", px(STATUS_PADX), "-pady",
           pad(STATUS_PAD_ABOVE, STATUS_PAD_BELOW)};
 }

@@ -172,7 +172,7 @@ class RIRIV_IDO {
   void show_due_progress();
   // How the status line is packed in the window at rest.
   static constexpr long STATUS_PADX = 8, STATUS_PAD_ABOVE = 2, STATUS_PAD_BELOW = 6;
-  static tk::Words status_line_packing();
+  tk::Words status_line_packing() const;
   std::string variable_value(const char* name) const;
   void warn_invalid_url() const;
   void _append_pane_group(const OutputBatch::Group& group, const std::string& tcl_text);

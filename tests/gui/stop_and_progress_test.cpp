@@ -145,9 +145,15 @@ class StopAndProgressTest : public JobTest {
   std::unique_ptr<ScopedEnvVar> bus_env_;
   std::unique_ptr<FakeNotificationService> service_;
   Tcl_Interp* other_app_ = nullptr;
+
+  // The window at rest and while a download runs; the bar `bar_length`
+  // pixels long and its Stop button `stop_padding` pixels wide each side.
+  void expect_as_ever_at_rest_and_same_size_while_a_job_runs(long bar_length,
+                                                             long stop_padding);
 };
 
-TEST_F(StopAndProgressTest, AtRestTheWindowIsAsEverAndWhileAJobRunsItKeepsItsSize) {
+void StopAndProgressTest::expect_as_ever_at_rest_and_same_size_while_a_job_runs(
+    long bar_length, long stop_padding) {
   open_window();
   const std::vector<std::string> at_rest = widget_tree();
   const std::string size = call({"winfo", "geometry", "."});
@@ -169,6 +175,8 @@ TEST_F(StopAndProgressTest, AtRestTheWindowIsAsEverAndWhileAJobRunsItKeepsItsSiz
   EXPECT_LE(label_right, std::stol(call({"winfo", "rootx", widget::progress_bar})));
   EXPECT_LT(std::stol(call({"winfo", "rootx", widget::progress_bar})),
             std::stol(call({"winfo", "rootx", widget::btn_stop})));
+  EXPECT_EQ(call({widget::progress_bar, "cget", "-length"}), std::to_string(bar_length));
+  EXPECT_EQ(call({widget::btn_stop, "cget", "-padx"}), std::to_string(stop_padding));
 
   step("d2");
   step("d3");
@@ -177,6 +185,22 @@ TEST_F(StopAndProgressTest, AtRestTheWindowIsAsEverAndWhileAJobRunsItKeepsItsSiz
   EXPECT_FALSE(exists(widget::status_row));
   EXPECT_EQ(call({"info", "exists", tk_var::job_progress}), "0");
   EXPECT_EQ(widget_tree(), at_rest);
+}
+
+TEST_F(StopAndProgressTest, AtRestTheWindowIsAsEverAndWhileAJobRunsItKeepsItsSize) {
+  expect_as_ever_at_rest_and_same_size_while_a_job_runs(120, 10);
+}
+
+// On a screen scaled to 192 dpi the row's sizes double with the rest of
+// the window, and the row still fits the status line's height at rest.
+class StopAndProgressAt192DpiTest : public StopAndProgressTest {
+ protected:
+  std::optional<Screen> own_display() const override { return Screen{2560, 1440}; }
+  std::string x_resources() const override { return "Xft.dpi: 192\n"; }
+};
+
+TEST_F(StopAndProgressAt192DpiTest, TheRowScalesAndTheWindowKeepsItsSize) {
+  expect_as_ever_at_rest_and_same_size_while_a_job_runs(240, 20);
 }
 
 // Stop during a download: SIGINT to the fake (and, when it shrugs that
