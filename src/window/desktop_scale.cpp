@@ -54,11 +54,11 @@ void scale_pixel_defaults(const tk::Interp& tk, const UiScale& scale) {
     const std::string widget_class = tk.call({"winfo", "class", PROBE}).str();
     for (const char* option : kind.options) {
       // {-name dbName dbClass default current}
-      const std::vector<Obj> spec = tk.call({PROBE, "configure", option}).elements();
-      if (spec.size() != 5) continue;
-      const std::optional<long> pixels = spec[3].as_long();
+      const std::vector<Obj> described = tk.call({PROBE, "configure", option}).elements();
+      if (described.size() != 5) continue;
+      const std::optional<long> pixels = described[3].as_long();
       if (!pixels || *pixels <= 0) continue;  // none, or "the border's width" (-1)
-      tk.call({"option", "add", Obj::text("*" + widget_class + "." + spec[1].str()),
+      tk.call({"option", "add", Obj::text("*" + widget_class + "." + described[1].str()),
                Obj::number(scale.px(*pixels)), "widgetDefault"});
     }
     tk.call({"destroy", PROBE});
