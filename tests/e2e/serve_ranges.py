@@ -19,6 +19,11 @@ import sys
 import time
 import urllib.parse
 
+# The loopback server itself is serve_http.py's, beside this file (named
+# explicitly: python3 -I leaves the script's folder off the path).
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from serve_http import LoopbackServer  # noqa: E402
+
 PIECE = 8192
 RANGE = re.compile(r"bytes=(\d+)-(\d*)$")
 
@@ -76,25 +81,6 @@ class RangeHandler(http.server.BaseHTTPRequestHandler):
                 self.wfile.flush()
                 left -= len(piece)
                 time.sleep(len(piece) / self.rate)
-
-
-class LoopbackServer(http.server.ThreadingHTTPServer):
-    daemon_threads = True
-
-    def __init__(self, handler):
-        super().__init__(("127.0.0.1", 0), handler)
-        self.parent_pid = os.getppid()
-
-    # Called between polls: a test that died without killing us must not
-    # leave a server behind.
-    def service_actions(self):
-        if os.getppid() != self.parent_pid:
-            raise SystemExit(0)
-
-    # A client stopped mid-transfer is what this server is for.
-    def handle_error(self, request, client_address):
-        if not isinstance(sys.exc_info()[1], ConnectionError):
-            super().handle_error(request, client_address)
 
 
 def main():
