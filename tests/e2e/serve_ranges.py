@@ -21,6 +21,8 @@ import urllib.parse
 
 # The loopback server itself is serve_http.py's, beside this file (named
 # explicitly: python3 -I leaves the script's folder off the path).
+# No bytecode cache left in the source tree.
+sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from serve_http import LoopbackServer  # noqa: E402
 
