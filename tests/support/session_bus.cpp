@@ -17,9 +17,36 @@
 
 namespace brelquin {
 
+namespace {
+
+// Debian's session.conf without its service folders and included files:
+// only what the test itself starts owns a name.
+constexpr const char* BUS_CONFIG = R"(<!DOCTYPE busconfig PUBLIC
+ "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>session</type>
+  <keep_umask/>
+  <listen>unix:tmpdir=/tmp</listen>
+  <auth>EXTERNAL</auth>
+  <policy context="default">
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+  </policy>
+  <limit name="max_incoming_bytes">1000000000</limit>
+  <limit name="max_outgoing_bytes">1000000000</limit>
+  <limit name="max_message_size">1000000000</limit>
+  <limit name="max_replies_per_connection">50000</limit>
+</busconfig>
+)";
+
+}  // namespace
+
 SessionBus::SessionBus() {
+  const std::string config = config_.write_file("session.conf", BUS_CONFIG);
   daemon_ = ChildProcess::spawn(
-      "dbus-daemon", {"--session", "--nofork", "--nosyslog", "--print-address=1"},
+      "dbus-daemon", {"--config-file=" + config, "--nofork", "--nosyslog", "--print-address=1"},
       clean_subprocess_env());
   std::string output;
   std::array<char, 256> buffer;
@@ -294,6 +321,18 @@ void FakeNotificationService::invoke_action(std::uint32_t id, const std::string&
   });
 }
 
+void FakeNotificationService::flood_action(std::uint32_t id, const std::string& key, int count) {
+  run([&](sd_bus* bus) {
+    for (int i = 0; i < count; ++i) {
+      sd_bus_emit_signal(bus, NOTIFICATIONS_PATH, NOTIFICATIONS_NAME, "ActionInvoked", "us", id,
+                         key.c_str());
+      // sd-bus keeps a bounded queue of messages not yet written.
+      if (i % 256 == 255) sd_bus_flush(bus);
+    }
+    sd_bus_flush(bus);
+  });
+}
+
 void FakeNotificationService::close(std::uint32_t id) {
   run([&](sd_bus* bus) {
     sd_bus_emit_signal(bus, NOTIFICATIONS_PATH, NOTIFICATIONS_NAME, "NotificationClosed", "uu", id,
@@ -303,16 +342,21 @@ void FakeNotificationService::close(std::uint32_t id) {
 }
 
 struct FakeFileManager::State {
+  Options options;
   sd_bus_slot* slot = nullptr;
   mutable std::mutex mutex;
   std::vector<Call> calls;  // guarded by mutex
+  int late_answers = 0;     // guarded by mutex
+  // Calls still to be answered, with when; only the serving thread touches it.
+  std::vector<std::pair<std::chrono::steady_clock::time_point, sd_bus_message*>> late;
 };
 
 namespace {
 
-int on_show_items(sd_bus_message* message, void* data, sd_bus_error*) {
+int on_file_manager_call(sd_bus_message* message, void* data, sd_bus_error*) {
   auto* state = static_cast<FakeFileManager::State*>(data);
   FakeFileManager::Call call;
+  call.method = sd_bus_message_get_member(message);
   int r = read_strings(message, call.uris);
   const char* startup_id = nullptr;
   if (r >= 0) r = sd_bus_message_read(message, "s", &startup_id);
@@ -322,18 +366,34 @@ int on_show_items(sd_bus_message* message, void* data, sd_bus_error*) {
     std::lock_guard lock(state->mutex);
     state->calls.push_back(std::move(call));
   }
-  return sd_bus_reply_method_return(message, "");
+  switch (state->options.answer) {
+    case FakeFileManager::Answer::at_once:
+      return sd_bus_reply_method_return(message, "");
+    case FakeFileManager::Answer::late:
+      state->late.emplace_back(std::chrono::steady_clock::now() + state->options.delay,
+                               sd_bus_message_ref(message));
+      return 1;
+    case FakeFileManager::Answer::error:
+      return sd_bus_reply_method_errorf(message, "org.freedesktop.DBus.Error.Failed",
+                                        "cannot show that");
+  }
+  return 1;
 }
 
 const sd_bus_vtable FILE_MANAGER[] = {
     SD_BUS_VTABLE_START(0),
-    SD_BUS_METHOD("ShowItems", "ass", "", on_show_items, SD_BUS_VTABLE_UNPRIVILEGED),
+    SD_BUS_METHOD("ShowItems", "ass", "", on_file_manager_call, SD_BUS_VTABLE_UNPRIVILEGED),
+    SD_BUS_METHOD("ShowFolders", "ass", "", on_file_manager_call, SD_BUS_VTABLE_UNPRIVILEGED),
     SD_BUS_VTABLE_END};
 
 }  // namespace
 
 FakeFileManager::FakeFileManager(const std::string& address)
+    : FakeFileManager(address, Options{}) {}
+
+FakeFileManager::FakeFileManager(const std::string& address, Options options)
     : BusPeer(address), state_(std::make_unique<State>()) {
+  state_->options = options;
   if (sd_bus_add_object_vtable(bus(), &state_->slot, "/org/freedesktop/FileManager1",
                                "org.freedesktop.FileManager1", FILE_MANAGER, state_.get()) < 0)
     throw std::runtime_error("the fake file manager could not start");
@@ -342,7 +402,37 @@ FakeFileManager::FakeFileManager(const std::string& address)
 
 FakeFileManager::~FakeFileManager() {
   stop();
+  for (auto& [due, call] : state_->late) sd_bus_message_unref(call);
   sd_bus_slot_unref(state_->slot);
+}
+
+std::chrono::steady_clock::time_point FakeFileManager::on_turn() {
+  const auto now = std::chrono::steady_clock::now();
+  auto next = now + std::chrono::milliseconds(50);
+  int answered = 0;
+  for (auto it = state_->late.begin(); it != state_->late.end();) {
+    if (it->first <= now) {
+      sd_bus_reply_method_return(it->second, "");
+      sd_bus_message_unref(it->second);
+      it = state_->late.erase(it);
+      ++answered;
+    } else {
+      next = std::min(next, it->first);
+      ++it;
+    }
+  }
+  if (answered > 0) {
+    // Counted once on its way to the bus.
+    sd_bus_flush(bus());
+    std::lock_guard lock(state_->mutex);
+    state_->late_answers += answered;
+  }
+  return next;
+}
+
+int FakeFileManager::late_answers() const {
+  std::lock_guard lock(state_->mutex);
+  return state_->late_answers;
 }
 
 std::vector<FakeFileManager::Call> FakeFileManager::calls() const {

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "process/child_process.h"
+#include "support/temp_dir.h"
 
 #include <atomic>
 #include <chrono>
@@ -24,7 +25,9 @@ typedef struct sd_bus sd_bus;
 
 namespace brelquin {
 
-// Starts dbus-daemon with the session configuration; stopped on destruction.
+// Starts dbus-daemon with the session configuration less its service
+// folders, so that nothing installed on the machine (a file manager, say) is
+// started on it; stopped on destruction.
 class SessionBus {
  public:
   SessionBus();
@@ -36,6 +39,7 @@ class SessionBus {
   const std::string& address() const { return address_; }
 
  private:
+  TempDir config_;
   std::optional<ChildProcess> daemon_;
   std::string address_;
 };
@@ -111,6 +115,9 @@ class FakeNotificationService : public BusPeer {
   // Emits what a click on action `key` of notice `id` emits, and what the
   // notice's closing emits (reason 2: dismissed by the user).
   void invoke_action(std::uint32_t id, const std::string& key);
+  // Emits `count` such signals in a row, all on the bus when it returns,
+  // before the service answers anything else.
+  void flood_action(std::uint32_t id, const std::string& key, int count);
   void close(std::uint32_t id);
 
   struct State;  // what the serving thread shares, defined with it
@@ -120,20 +127,32 @@ class FakeNotificationService : public BusPeer {
   std::unique_ptr<State> state_;
 };
 
-// Owns org.freedesktop.FileManager1 and records the ShowItems calls.
+// Owns org.freedesktop.FileManager1 and records the ShowItems and
+// ShowFolders calls.
 class FakeFileManager : public BusPeer {
  public:
+  // How a call is answered: at once, after `delay`, or with an error reply
+  // of its own (org.freedesktop.DBus.Error.Failed) at once.
+  enum class Answer { at_once, late, error };
+  struct Options {
+    Answer answer = Answer::at_once;
+    std::chrono::milliseconds delay{0};  // before a late answer
+  };
   struct Call {
+    std::string method;  // "ShowItems" or "ShowFolders"
     std::vector<std::string> uris;
     std::string startup_id;
   };
   explicit FakeFileManager(const std::string& address);
+  FakeFileManager(const std::string& address, Options options);
   ~FakeFileManager();
   std::vector<Call> calls() const;
+  int late_answers() const;  // sent to the bus so far
 
   struct State;
 
  private:
+  std::chrono::steady_clock::time_point on_turn() override;
   std::unique_ptr<State> state_;
 };
 
