@@ -19,12 +19,17 @@ struct DesktopNotice {
   std::string icon;  // an icon name of the theme, or a path
   bool critical;     // urgency critical, else normal
   // A file the notice offers to show in its folder ("Show in Folder"),
-  // named as the program that wrote it printed it; empty: no such action.
-  // Offered only where the service lists "actions".
+  // checked to lie inside `folder` (file_in_folder()); empty: the folder
+  // itself is shown.
   std::string file = {};
   // Runs on the notifier thread when the notice itself is clicked (its
   // "default" action), where the service lists "actions"; empty: none.
   std::function<void()> on_click = {};
+  // The folder "Show in Folder" opens, with `file` selected; empty: no such
+  // action. Offered only where the service lists "actions". Each action
+  // acts once for a click: a repeat within a second of the last signal for
+  // it is ignored.
+  std::string folder = {};
 };
 
 // Hands `notice` to the notifier thread (started on first use), in place of

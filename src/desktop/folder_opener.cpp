@@ -2,6 +2,7 @@
 
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -37,6 +38,8 @@ void reap(pid_t pid) {
 }  // namespace
 
 void open_folder(const std::string& folder) {
+  struct stat status {};
+  if (::stat(folder.c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) return;
   SpawnSetup setup;
   if (!setup.ok) return;
   // The file manager it may start lives on as the user's: it gets the

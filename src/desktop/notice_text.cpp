@@ -40,19 +40,4 @@ std::string file_uri(std::string_view path) {
   return uri;
 }
 
-std::string absolute_path(std::string_view path, std::string_view cwd) {
-  if (path.starts_with('/')) return std::string(path);
-  std::string joined(cwd);
-  if (!joined.ends_with('/')) joined += '/';
-  joined += path;
-  return joined;
-}
-
-std::string folder_of(std::string_view path) {
-  const std::size_t slash = path.rfind('/');
-  if (slash == std::string_view::npos) return ".";
-  if (slash == 0) return "/";
-  return std::string(path.substr(0, slash));
-}
-
 }  // namespace brelquin

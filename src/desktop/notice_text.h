@@ -19,12 +19,4 @@ std::string escape_body_markup(std::string_view text);
 // and non-ASCII names all survive the trip to the file manager.
 std::string file_uri(std::string_view path);
 
-// `path` made absolute against the working directory `cwd` (a relative
-// name is where a child started in `cwd` wrote it).
-std::string absolute_path(std::string_view path, std::string_view cwd);
-
-// The folder that holds `path` (an absolute path): "/" for a file at the
-// root.
-std::string folder_of(std::string_view path);
-
 }  // namespace brelquin

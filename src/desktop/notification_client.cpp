@@ -1,5 +1,6 @@
 #include "desktop/notification_client.h"
 
+#include "desktop/file_in_folder.h"
 #include "desktop/folder_opener.h"
 #include "desktop/notice_text.h"
 
@@ -23,9 +24,15 @@ namespace {
 constexpr std::chrono::seconds NOTICE_TIME_LIMIT{5};
 constexpr std::uint64_t NOTICE_TIME_LIMIT_USEC =
     std::chrono::microseconds(NOTICE_TIME_LIMIT).count();
-// sd-bus's own limit (25 s), for calls whose late answer is still of use
-// (and for a file manager, which may take a while to start).
+// sd-bus's own limit (25 s), for calls whose late answer is still of use.
 constexpr std::uint64_t BUS_DEFAULT_TIME_LIMIT = 0;
+// What a call gets that was answered by no one in time: from sd-bus itself
+// at our time limit, or from the bus at its own. The call was delivered.
+constexpr const char* NO_REPLY = "org.freedesktop.DBus.Error.NoReply";
+constexpr const char* TIMED_OUT = "org.freedesktop.DBus.Error.Timeout";
+// Messages handled in one process() at most: a flood of signals must leave
+// the notifier thread free to send the next notice between them.
+constexpr int MESSAGES_PER_TURN = 256;
 // A Notify answer is of use whenever it comes.
 constexpr std::uint64_t NO_TIME_LIMIT = std::numeric_limits<std::uint64_t>::max();
 
@@ -72,13 +79,17 @@ std::string sender_of(const SdBus& sd, sd_bus_message* message) {
   return sender ? sender : "";
 }
 
-// The process's working directory, where yt-dlp (started there) wrote a
-// file it named by a relative path.
+// The process's working directory, against which a relative folder is read.
 std::string working_directory() {
   std::string cwd(4096, '\0');
   if (!::getcwd(cwd.data(), cwd.size())) return "/";
   cwd.resize(std::strlen(cwd.c_str()));
   return cwd;
+}
+
+std::uint64_t microseconds(std::chrono::milliseconds time) {
+  // 0 would mean sd-bus's own limit.
+  return std::max<std::uint64_t>(1, std::chrono::microseconds(time).count());
 }
 
 // When the bus wants process() again: sd-bus gives an absolute time of
@@ -230,7 +241,7 @@ void NotificationClient::send_notify() {
   std::vector<const char*> actions;
   if (capabilities.actions) {
     if (notice.on_click) actions.insert(actions.end(), {CLICK_ACTION, CLICK_LABEL});
-    if (!notice.file.empty()) actions.insert(actions.end(), {FOLDER_ACTION, FOLDER_LABEL});
+    if (!notice.folder.empty()) actions.insert(actions.end(), {FOLDER_ACTION, FOLDER_LABEL});
   }
 
   // Notify(app_name, replaces_id, app_icon, summary, body, actions, hints,
@@ -341,14 +352,24 @@ int NotificationClient::on_action(sd_bus_message* signal, void* data, sd_bus_err
   if (!client->shown_ || client->shown_->id != id || !client->shown_->with_actions ||
       client->shown_->owner != sender_of(sd, signal))
     return 0;
-  const DesktopNotice& notice = client->shown_->notice;
-  if (std::strcmp(key, CLICK_ACTION) == 0 && notice.on_click) {
+  Shown& shown = *client->shown_;
+  const bool click = std::strcmp(key, CLICK_ACTION) == 0;
+  if (!click && std::strcmp(key, FOLDER_ACTION) != 0) return 0;
+  // One click may reach us as many signals: whatever comes within the
+  // repeat time of the signal before it, acted on or not, is the same click.
+  std::optional<Clock::time_point>& last = click ? shown.last_click : shown.last_folder;
+  const Clock::time_point now = Clock::now();
+  const bool repeat = last && now - *last < client->limits_.repeat;
+  last = now;
+  if (repeat) return 0;
+  const DesktopNotice& notice = shown.notice;
+  if (click && notice.on_click) {
     // A copy: the click's work may take a while, and nothing of ours
     // should change under it.
     const std::function<void()> on_click = notice.on_click;
     on_click();
-  } else if (std::strcmp(key, FOLDER_ACTION) == 0 && !notice.file.empty()) {
-    client->show_in_folder(notice.file);
+  } else if (!click && !notice.folder.empty()) {
+    client->show_in_folder(notice);
   }
   return 0;
 }
@@ -365,18 +386,23 @@ int NotificationClient::on_closed(sd_bus_message* signal, void* data, sd_bus_err
   return 0;
 }
 
-// The file manager shows the folder with the file selected; without one on
-// the bus (or when it refuses), xdg-open opens the folder.
-void NotificationClient::show_in_folder(const std::string& file) {
-  const std::string path = absolute_path(file, working_directory());
-  const std::string uri = file_uri(path);
-  FolderRequest& request = folder_requests_.emplace_back(FolderRequest{this, folder_of(path)});
+// The file manager shows the folder with the file selected, or the folder
+// itself when the file is not known to lie in it (checked again: a link may
+// have come meanwhile); without one on the bus (or when it refuses),
+// xdg-open opens the folder. Only ever the folder: a name printed by
+// yt-dlp may point anywhere, and xdg-open would open a file it names.
+void NotificationClient::show_in_folder(const DesktopNotice& notice) {
+  const std::string folder = lexically_normal(notice.folder, working_directory());
+  const std::optional<std::string> file =
+      notice.file.empty() ? std::nullopt : file_in_folder(notice.file, folder);
+  const std::string uri = file_uri(file ? *file : folder);
+  FolderRequest& request = folder_requests_.emplace_back(FolderRequest{this, folder});
   Message call(sd_);
   if (sd_.new_method_call(bus_, call.out(), FILE_MANAGER, FILE_MANAGER_PATH, FILE_MANAGER,
-                          "ShowItems") < 0 ||
+                          file ? "ShowItems" : "ShowFolders") < 0 ||
       sd_.append(call.get(), "ass", 1, uri.c_str(), "") < 0 ||
       sd_.call_async(bus_, &request.slot, call.get(), on_show_items_reply, &request,
-                     BUS_DEFAULT_TIME_LIMIT) < 0) {
+                     microseconds(limits_.file_manager)) < 0) {
     open_folder(request.folder);
     folder_requests_.pop_back();
   }
@@ -385,7 +411,12 @@ void NotificationClient::show_in_folder(const std::string& file) {
 int NotificationClient::on_show_items_reply(sd_bus_message* reply, void* data, sd_bus_error*) {
   auto* request = static_cast<FolderRequest*>(data);
   NotificationClient* client = request->client;
-  if (is_error(client->sd_, reply)) open_folder(request->folder);
+  const SdBus& sd = client->sd_;
+  // A file manager that is slow to answer (or never does) got the call and
+  // opens its window when it can: a second one from xdg-open would follow.
+  if (is_error(sd, reply) && sd.is_method_error(reply, NO_REPLY) <= 0 &&
+      sd.is_method_error(reply, TIMED_OUT) <= 0)
+    open_folder(request->folder);
   client->sd_.slot_unref(request->slot);
   client->folder_requests_.remove_if(
       [request](const FolderRequest& other) { return &other == request; });
@@ -394,7 +425,7 @@ int NotificationClient::on_show_items_reply(sd_bus_message* reply, void* data, s
 
 void NotificationClient::process() {
   if (!bus_) return;
-  for (;;) {
+  for (int turn = 0; turn < MESSAGES_PER_TURN; ++turn) {
     const int r = sd_.process(bus_, nullptr);
     if (r < 0) broken_ = true;
     if (r <= 0 || broken_) break;

@@ -6,7 +6,9 @@
 // notice gets a fixed time to be answered; an answer that comes later still
 // counts: its id is learnt, or, when a newer notice has gone out meanwhile,
 // the late notice is closed. Clicks on our notice on screen come back as
-// signals. Only the notifier thread ever touches it.
+// signals, each action acting once for a click however many signals come:
+// a repeat is dropped for the price of reading it. Only the notifier thread
+// ever touches it.
 #pragma once
 
 #include "desktop/desktop_notifier.h"
@@ -20,11 +22,23 @@
 
 namespace brelquin {
 
+// The client's times; a test gives shorter ones.
+struct NoticeLimits {
+  // How long the file manager's answer to "Show in Folder" is waited for.
+  // Its answer, late or never, is no failure: only an error it (or the bus,
+  // for want of a file manager) sends back makes xdg-open open the folder.
+  std::chrono::milliseconds file_manager{std::chrono::seconds(25)};
+  // A signal for an action of our notice that comes within this time of the
+  // last signal for the same action is a repeat, and does nothing.
+  std::chrono::milliseconds repeat{std::chrono::seconds(1)};
+};
+
 class NotificationClient {
  public:
   using Clock = std::chrono::steady_clock;
 
-  explicit NotificationClient(const SdBus& sd) : sd_(sd) {}
+  explicit NotificationClient(const SdBus& sd) : NotificationClient(sd, NoticeLimits{}) {}
+  NotificationClient(const SdBus& sd, NoticeLimits limits) : sd_(sd), limits_(limits) {}
   ~NotificationClient();
   NotificationClient(const NotificationClient&) = delete;
   NotificationClient& operator=(const NotificationClient&) = delete;
@@ -37,10 +51,11 @@ class NotificationClient {
   // one waits until then.
   bool delivering() const { return delivery_.has_value(); }
 
-  // Handles everything the bus has for us, gives up a delivery past its
-  // time limit and drops a connection that failed or never came up. Call
-  // it after deliver() and whenever wait()'s descriptor is ready or its
-  // time has come.
+  // Handles what the bus has for us (a few hundred messages at most, so
+  // that a flood leaves room for the next notice: wait() then says to come
+  // back at once), gives up a delivery past its time limit and drops a
+  // connection that failed or never came up. Call it after deliver() and
+  // whenever wait()'s descriptor is ready or its time has come.
   void process();
 
   // What to wait for before the next process(): the connection's
@@ -82,6 +97,9 @@ class NotificationClient {
     std::string owner;  // the unique name of the service that gave the id
     bool with_actions;
     DesktopNotice notice;
+    // When the last signal for each action came; none yet: empty.
+    std::optional<Clock::time_point> last_click = {};
+    std::optional<Clock::time_point> last_folder = {};
   };
   // A ShowItems call waiting for its answer, and where to fall back to.
   struct FolderRequest {
@@ -104,7 +122,9 @@ class NotificationClient {
   // Listens for the service's signals while our notice on screen (or the
   // newest one on its way) carries actions, and only then.
   void update_listening();
-  void show_in_folder(const std::string& file);
+  // Asks the file manager to show the notice's file in its folder (or the
+  // folder itself); xdg-open opens the folder when there is none.
+  void show_in_folder(const DesktopNotice& notice);
 
   static int on_owner(sd_bus_message* reply, void* data, sd_bus_error*);
   static int on_capabilities(sd_bus_message* reply, void* data, sd_bus_error*);
@@ -115,6 +135,7 @@ class NotificationClient {
   static int ignore(sd_bus_message*, void*, sd_bus_error*) { return 0; }
 
   const SdBus& sd_;
+  const NoticeLimits limits_;
   sd_bus* bus_ = nullptr;
   bool broken_ = false;  // a failure met inside a callback; process() disconnects
   std::optional<Delivery> delivery_;

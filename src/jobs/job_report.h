@@ -16,6 +16,7 @@ struct Verdict {
   bool success;
   std::string address = {};  // what the job worked on; empty for the update
   std::string file = {};     // the file a download ended with, as yt-dlp named it; else empty
+  std::string folder = {};   // the folder a download saves into; else empty
   bool stopped = false;      // the user stopped the job: neither success nor failure
 };
 

@@ -56,6 +56,7 @@ ToolJob download_job(const std::string& url, const std::string& fmt, const std::
   job.verdict = [url, out_dir, file](int rc, std::size_t) {
     Verdict verdict = download_verdict(rc, out_dir);
     verdict.address = url;
+    verdict.folder = out_dir;
     if (verdict.success) verdict.file = *file;
     return verdict;
   };

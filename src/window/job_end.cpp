@@ -2,8 +2,10 @@
 // taskbar button following the jobs still running, and a desktop notice and
 // an urgent taskbar button when the user looks elsewhere. The notice leads
 // back: a click on it brings the window to the front, and a download's
-// offers to show its file in the file manager.
+// offers to show its file (only one inside its Save to folder) or the folder
+// in the file manager.
 #include "desktop/desktop_notifier.h"
+#include "desktop/file_in_folder.h"
 #include "window/ririv_ido.h"
 
 namespace brelquin {
@@ -31,10 +33,19 @@ void RIRIV_IDO::notify_if_unseen(const Verdict& verdict) {
   // what it failed on.
   std::string body = tk_.call({widget::status_lbl, "cget", "-text"}).str();
   if (!verdict.success && !verdict.address.empty()) body += "\n" + verdict.address;
-  // A download names its file too; the verdict already names the folder.
-  if (!verdict.file.empty()) body += "\n" + verdict.file.substr(verdict.file.rfind('/') + 1);
+  // A download names its file too, when it lies in the folder the verdict
+  // already names: yt-dlp prints the name as a page title made it, and
+  // that may point anywhere.
+  std::string file;
+  std::string folder;
+  if (verdict.success && !verdict.folder.empty()) {
+    folder = verdict.folder;
+    file = file_in_folder(verdict.file, folder).value_or("");
+  }
+  if (!file.empty()) body += "\n" + file.substr(file.rfind('/') + 1);
   send_desktop_notice(DesktopNotice{"Brelquin", std::move(body), THEME_ICON_NAME, !verdict.success,
-                                    verdict.file, bring_to_front_from_elsewhere()});
+                                    std::move(file), bring_to_front_from_elsewhere(),
+                                    std::move(folder)});
 }
 
 }  // namespace brelquin

@@ -2,11 +2,13 @@
 // through a real session bus (a dbus-daemon of the test's own) to a stand-in
 // notification service that records each call, and back: a click on the
 // notice brings the window to the front, and a download's "Show in Folder"
-// reaches a stand-in file manager. On an X server of the test's own, where
-// the keyboard focus is the test's to give.
+// reaches a stand-in file manager (or xdg-open), never beyond the Save to
+// folder, once per click however many signals the service sends. On an X
+// server of the test's own, where the keyboard focus is the test's to give.
 #include "support/run_program.h"
 #include "support/scoped_env.h"
 #include "support/session_bus.h"
+#include "support/temp_dir.h"
 #include "support/tk_fixture.h"
 #include "tk/tk_app.h"
 #include "x_window_props.h"
@@ -15,6 +17,8 @@
 #include <tk.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <fstream>
 #include <memory>
 
 namespace brelquin {
@@ -48,9 +52,37 @@ class RootWatcher {
     }
     return std::nullopt;
   }
+  // How many client messages of `type` arrived since the last look.
+  int count(const char* type) {
+    XSync(display_, False);
+    int seen = 0;
+    while (take(type)) ++seen;
+    return seen;
+  }
 
  private:
   Display* display_;
+};
+
+// A stand-in xdg-open, first on PATH, that writes each argument it is given
+// as one line of `opened` beside it.
+class FakeXdgOpen {
+ public:
+  FakeXdgOpen()
+      : path_("PATH", dir_.file("bin") + ":" + std::string(std::getenv("PATH") ? std::getenv("PATH")
+                                                                                : "/usr/bin:/bin")) {
+    dir_.write_script("bin/xdg-open", "printf '%s\\n' \"$*\" >> \"$(dirname \"$0\")/../opened\"\n");
+  }
+  std::vector<std::string> opened() const {
+    std::vector<std::string> lines;
+    std::ifstream in(dir_.file("opened"));
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+  }
+
+ private:
+  TempDir dir_;
+  ScopedEnvVar path_;
 };
 
 class NoticeTest : public TkTest {
@@ -232,6 +264,118 @@ TEST_F(NoticeTest, ADownloadsNoticeNamesItsFileAndShowsItInItsFolder) {
       << "the expected URI below takes the folder's name as it is";
   EXPECT_EQ(file_manager.calls().at(0).uris,
             Lines{"file://" + desktop + "/clip%20%5B1%5D%20%26%20%3Cb%3Ex.mp4"});
+}
+
+// A file name yt-dlp printed counts only inside the Save to folder, as its
+// `.` and `..` read, with no link inside the folder leading out of it: a
+// page title with a carriage return (`&#13;`) that makes a line of its own,
+// a name climbing out with `..`, one through a link to /etc, one under a
+// file (a launcher). Such a notice names no file, and Show in Folder shows
+// the Save to folder itself.
+struct Hostile {
+  const char* name;
+  const char* script;  // the fake yt-dlp, given -f FORMAT -o TEMPLATE ADDRESS
+};
+
+void PrintTo(const Hostile& c, std::ostream* out) { *out << c.name; }
+
+class HostileFileNameTest : public NoticeTest, public ::testing::WithParamInterface<Hostile> {};
+
+TEST_P(HostileFileNameTest, NamesNoFileAndShowsTheSaveToFolder) {
+  start_bus({Answer::at_once, {}, {"body", "actions"}});
+  FakeFileManager file_manager(bus_->address());
+  make_window_with_fake(GetParam().script);
+  call({widget::url_entry, "insert", "0", "https://example.com/watch?v=1"});
+  eval("update");
+  focus_another_program();
+  press(widget::btn_download);
+  ASSERT_TRUE(pump_until([&] { return job_finished(); }, 10s));
+  const std::string desktop = home->path() + "/Desktop";
+  ASSERT_EQ(status_text(), "Download complete \u2014 saved to: " + desktop);
+  const FakeNotificationService::Call notice = notice_shown();
+  EXPECT_EQ(notice.body, status_text());
+  EXPECT_EQ(notice.actions,
+            (Lines{"default", "Show Window", "show-in-folder", "Show in Folder"}));
+  service_->invoke_action(notice.id, "show-in-folder");
+  ASSERT_TRUE(pump_until([&] { return !file_manager.calls().empty(); }, 10s));
+  const FakeFileManager::Call shown = file_manager.calls().at(0);
+  EXPECT_EQ(shown.method, "ShowFolders");
+  EXPECT_EQ(shown.uris, Lines{"file://" + desktop});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HostileFileNameTest,
+    ::testing::Values(
+        Hostile{"CarriageReturnInTheTitle",
+                "printf '[download] Destination: %s\\r[download] Destination: /etc/passwd\\n' "
+                "\"${4%/*}/x.mp4\"\n"},
+        Hostile{"DotDotOutOfTheFolder",
+                "printf '[download] Destination: %s\\n' \"${4%/*}/../../../../etc/x\"\n"},
+        Hostile{"ThroughALinkToEtc",
+                "ln -s /etc \"${4%/*}/etc\"\n"
+                "printf '[download] Destination: %s\\n' \"${4%/*}/etc/passwd\"\n"},
+        Hostile{"UnderALauncherFile",
+                "printf x > \"${4%/*}/trap.desktop\"\n"
+                "printf '[Merger] Merging formats into \"%s\"\\n' \"${4%/*}/trap.desktop/x.mp4\"\n"}),
+    [](const ::testing::TestParamInfo<Hostile>& info) { return std::string(info.param.name); });
+
+// With no file manager on the bus, xdg-open is given the Save to folder
+// only, never a file nor a folder a printed name points to.
+TEST_F(NoticeTest, WithoutAFileManagerXdgOpenGetsTheSaveToFolder) {
+  FakeXdgOpen xdg_open;
+  start_bus({Answer::at_once, {}, {"body", "actions"}});
+  make_window_with_fake(
+      "printf '[download] Destination: %s\\r[download] Destination: /etc/passwd\\n' "
+      "\"${4%/*}/x.mp4\"\n");
+  call({widget::url_entry, "insert", "0", "https://example.com/watch?v=1"});
+  eval("update");
+  focus_another_program();
+  press(widget::btn_download);
+  ASSERT_TRUE(pump_until([&] { return job_finished(); }, 10s));
+  const FakeNotificationService::Call notice = notice_shown();
+  service_->invoke_action(notice.id, "show-in-folder");
+  ASSERT_TRUE(pump_until([&] { return !xdg_open.opened().empty(); }, 10s));
+  EXPECT_EQ(xdg_open.opened(), Lines{home->path() + "/Desktop"});
+}
+
+// A service that sends a click's signal over and over: each action of the
+// notice acts once (a repeat within a second of the last is ignored), and
+// the flood holds back neither the next notices nor the window. The
+// notices after it are the barrier: the service answers the first of them
+// only after the whole flood, and the second goes out only after that
+// answer came.
+TEST_F(NoticeTest, AFloodOfClicksActsOncePerActionAndHoldsNoNoticeBack) {
+  FakeXdgOpen xdg_open;
+  start_bus({Answer::at_once, {}, {"body", "actions"}});
+  make_window_with_fake(
+      "case $1 in\n"
+      "  -f) printf '[download] Destination: %s\\n' \"${4%/*}/x.mp4\" ;;\n"
+      "  -U) exit 0 ;;\n"
+      "  *) exit 1 ;;\n"
+      "esac\n");
+  const std::string url = "https://example.com/watch?v=1";
+  call({widget::url_entry, "insert", "0", Obj::text(url)});
+  eval("update");
+  focus_another_program();
+  press(widget::btn_download);
+  ASSERT_TRUE(pump_until([&] { return job_finished(); }, 10s));
+  const FakeNotificationService::Call notice = notice_shown();
+  RootWatcher watcher;
+  service_->flood_action(notice.id, "default", 20'000);
+  service_->flood_action(notice.id, "show-in-folder", 2'000);
+
+  run_update();
+  ASSERT_TRUE(pump_until([&] { return service_->calls().back().body == status_text(); }, 10s));
+  press(widget::btn_get);
+  ASSERT_TRUE(pump_until([&] { return job_finished(); }, 10s));
+  const std::string failed = "Failed to fetch formats \u2014 see output above.\n" + url;
+  ASSERT_TRUE(pump_until([&] { return service_->calls().back().body == failed; }, 10s));
+  ASSERT_TRUE(pump_until([&] { return !xdg_open.opened().empty(); }, 10s));
+  eval("update");
+  EXPECT_EQ(watcher.count("_NET_ACTIVE_WINDOW"), 1);
+  const Lines opened = xdg_open.opened();
+  EXPECT_EQ(opened.size(), 1u);
+  EXPECT_EQ(opened.front(), home->path() + "/Desktop");
 }
 
 // A click on the notice brings the window back from the taskbar: it is

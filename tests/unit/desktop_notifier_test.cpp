@@ -175,6 +175,7 @@ TEST(DesktopNotices, AfterTheServiceRestartsNoOldIdIsReplaced) {
 DesktopNotice notice_with_actions(const std::string& file, std::atomic<int>& clicks) {
   DesktopNotice with = notice("Download complete");
   with.file = file;
+  with.folder = file.substr(0, file.rfind('/'));
   with.on_click = [&clicks] { ++clicks; };
   return with;
 }
@@ -253,11 +254,13 @@ TEST(DesktopNotices, ShowInFolderFallsBackToXdgOpen) {
   std::unique_ptr<FakeNotificationService> service =
       start_service(bus, {Answer::at_once, {}, {"body", "actions"}});
   ASSERT_TRUE(service);
-  send_desktop_notice(notice_with_actions("/h/My Videos/a b.mp4", clicks));
+  const std::string videos = dir.file("My Videos");
+  dir.write_file("My Videos/a b.mp4", "");
+  send_desktop_notice(notice_with_actions(videos + "/a b.mp4", clicks));
   ASSERT_TRUE(wait_until([&] { return !service->calls().empty(); }));
   service->invoke_action(service->calls().back().id, "show-in-folder");
   ASSERT_TRUE(wait_until([&] { return std::ifstream(dir.file("bin/opened")).good(); }));
-  EXPECT_EQ(read_file(dir.file("bin/opened")), "/h/My Videos\n");
+  EXPECT_EQ(read_file(dir.file("bin/opened")), videos + "\n");
 }
 
 }  // namespace

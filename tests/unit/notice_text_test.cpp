@@ -46,14 +46,5 @@ TEST(NoticeText, FileUriKeepsOnlyUnreservedCharactersAndSlashes) {
   }
 }
 
-TEST(NoticeText, PathsAndTheirFolders) {
-  EXPECT_EQ(absolute_path("/h/V/a.mp4", "/cwd"), "/h/V/a.mp4");
-  EXPECT_EQ(absolute_path("a.mp4", "/cwd"), "/cwd/a.mp4");
-  EXPECT_EQ(absolute_path("sub/a.mp4", "/"), "/sub/a.mp4");
-  EXPECT_EQ(folder_of("/h/V/a.mp4"), "/h/V");
-  EXPECT_EQ(folder_of("/a.mp4"), "/");
-  EXPECT_EQ(folder_of("/h/V/"), "/h/V");
-}
-
 }  // namespace
 }  // namespace brelquin
