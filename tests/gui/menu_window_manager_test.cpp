@@ -46,6 +46,7 @@ class MenuUnderWindowManagerTest : public ScriptedTkTest,
     other = std::make_unique<ChildProcess>(
         ChildProcess::spawn("wish", {script}, clean_subprocess_env()));
     ASSERT_TRUE(pump_until([&] { return !client_window("Other").empty(); }));
+    ASSERT_TRUE(settle_window_manager_keys()) << "the window manager answered no round trip";
   }
 
   void TearDown() override {
@@ -104,11 +105,13 @@ TEST_P(MenuUnderWindowManagerTest, TheMenuGoesAwayWhenTheUserTurnsElsewhere) {
   const Case cases[] = {
       {"Alt+Tab to another program",
        [&] {
-         // Alt held a moment, as a hand does: the window manager's switcher
-         // takes the keyboard before Alt comes up.
-         xdotool({"keydown", "alt", "key", "Tab"});
-         pump_for(300ms);
-         xdotool({"keyup", "alt"});
+         const int tries = alt_tab_to(
+             client_window("Other"),
+             [&](const std::function<bool()>& done, std::chrono::milliseconds limit) {
+               return pump_until(done, limit);
+             });
+         ASSERT_NE(tries, 0) << "Alt+Tab switched nothing";
+         std::printf("Alt+Tab switched at try %d\n", tries);
        }},
       {"a click on the desktop", [&] { xdotool({"mousemove", "1270", "1014", "click", "1"}); }},
       {"a click on the window's title bar",
@@ -133,6 +136,8 @@ TEST_P(MenuUnderWindowManagerTest, TheMenuGoesAwayWhenTheUserTurnsElsewhere) {
     post_menu();
     const auto started = std::chrono::steady_clock::now();
     c.turn_away();
+    // A step that did nothing has failed as such; the menu tells nothing.
+    if (HasFatalFailure()) return;
     EXPECT_TRUE(pump_until([&] { return !menu_posted(); }, 5s));
     std::printf("%-40s menu gone after %lld ms\n", c.name,
                 static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(
