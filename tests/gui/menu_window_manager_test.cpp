@@ -85,6 +85,9 @@ class MenuUnderWindowManagerTest : public ScriptedTkTest,
     ASSERT_TRUE(menu_posted());
   }
 
+  // Where the window stands on the screen, as Tk last heard.
+  std::pair<long, long> place() const { return {winfo("rootx", "."), winfo("rooty", ".")}; }
+
   // A point on the title bar the window manager drew over the window.
   std::pair<std::string, std::string> title_bar() const {
     const long top = frame_extents().at(2);
@@ -122,13 +125,15 @@ TEST_P(MenuUnderWindowManagerTest, TheMenuGoesAwayWhenTheUserTurnsElsewhere) {
       {"the window dragged by its title bar",
        [&] {
          const auto [x, y] = title_bar();
-         xdotool({"mousemove", x, y, "mousedown", "1"});
-         xdotool({"mousemove_relative", "--", "30", "20"});
-         xdotool({"mousemove_relative", "--", "30", "20", "mouseup", "1"});
+         const auto before = place();
+         ASSERT_TRUE(drag_pointer(std::stol(x), std::stol(y), 60, 40));
+         ASSERT_TRUE(pump_until([&] { return place() != before; }, 5s)) << "the drag moved nothing";
        }},
       {"the window moved", [&] {
-         xdotool({"windowmove", client_window(), std::to_string(winfo("rootx", ".") + 40),
-                  std::to_string(winfo("rooty", ".") + 30)});
+         const auto before = place();
+         xdotool({"windowmove", client_window(), std::to_string(before.first + 40),
+                  std::to_string(before.second + 30)});
+         ASSERT_TRUE(pump_until([&] { return place() != before; }, 5s)) << "the window did not move";
        }},
   };
   for (const Case& c : cases) {

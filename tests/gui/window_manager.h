@@ -163,4 +163,21 @@ inline int alt_tab_to(const std::string& target, const WaitUntil& wait, int trie
   return 0;
 }
 
+// Drags with the first button from `x`, `y` by `dx`, `dy` in two moves, as
+// a hand does: the window manager has handled each step before the next
+// comes (a press, motion past its drag threshold and the release all queued
+// at once may move nothing). False when xdotool failed.
+inline bool drag_pointer(long x, long y, long dx, long dy) {
+  const auto step = [](const std::vector<std::string>& args) {
+    if (run_program("xdotool", args).status != 0) return false;
+    window_manager_round_trip();
+    return true;
+  };
+  const std::string half_x = std::to_string(dx / 2), half_y = std::to_string(dy / 2);
+  return step({"mousemove", std::to_string(x), std::to_string(y), "mousedown", "1"}) &&
+         step({"mousemove_relative", "--", half_x, half_y}) &&
+         step({"mousemove_relative", "--", std::to_string(dx - dx / 2), std::to_string(dy - dy / 2)}) &&
+         step({"mouseup", "1"});
+}
+
 }  // namespace brelquin
