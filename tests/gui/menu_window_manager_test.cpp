@@ -133,7 +133,8 @@ TEST_P(MenuUnderWindowManagerTest, TheMenuGoesAwayWhenTheUserTurnsElsewhere) {
          const auto before = place();
          xdotool({"windowmove", client_window(), std::to_string(before.first + 40),
                   std::to_string(before.second + 30)});
-         ASSERT_TRUE(pump_until([&] { return place() != before; }, 5s)) << "the window did not move";
+         ASSERT_TRUE(pump_until([&] { return place() != before; }, 5s))
+             << "the window did not move";
        }},
   };
   for (const Case& c : cases) {

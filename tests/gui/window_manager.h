@@ -82,7 +82,8 @@ inline std::vector<long> frame_extents(const std::string& window_class = "Tovask
 // (_NET_REQUEST_FRAME_EXTENTS) and waits for the answer on that window.
 // A window manager handles its events in order, so the answer comes after
 // whatever came before the question. False when none came within `timeout`.
-inline bool window_manager_round_trip(std::chrono::milliseconds timeout = std::chrono::seconds(10)) {
+inline bool window_manager_round_trip(
+    std::chrono::milliseconds timeout = std::chrono::seconds(10)) {
   Display* display = XOpenDisplay(nullptr);
   if (!display) return false;
   const Window root = DefaultRootWindow(display);
@@ -141,7 +142,8 @@ inline std::string active_window() {
 
 // Lets `timeout` pass, or less once `done` holds, while the caller's own
 // event loop runs (a Tk test's pump_until); whether `done` held.
-using WaitUntil = std::function<bool(const std::function<bool()>& done, std::chrono::milliseconds timeout)>;
+using WaitUntil =
+    std::function<bool(const std::function<bool()>& done, std::chrono::milliseconds timeout)>;
 
 // Alt+Tab, with Alt held a moment as a hand does (the window manager's
 // switcher takes the keyboard before Alt comes up), until `target` is the
@@ -154,9 +156,10 @@ inline int alt_tab_to(const std::string& target, const WaitUntil& wait, int trie
     if (run_program("xdotool", {"keydown", "alt", "key", "Tab"}).status != 0) return 0;
     wait([] { return false; }, std::chrono::milliseconds(300));
     if (run_program("xdotool", {"keyup", "alt"}).status != 0) return 0;
-    // Handled, a switch is under way: the window manager sets the active
-    // window once the focus has arrived. Trying again before that would
-    // switch back.
+    // Once the window manager has handled the keys, a switch, if any, is
+    // under way: it names the new active window when the focus has arrived
+    // (metacity about 20 ms later). Trying again before that would switch
+    // back.
     window_manager_round_trip();
     if (wait([&] { return active_window() == target; }, std::chrono::seconds(3))) return attempt;
   }
@@ -173,11 +176,12 @@ inline bool drag_pointer(long x, long y, long dx, long dy) {
     window_manager_round_trip();
     return true;
   };
-  const std::string half_x = std::to_string(dx / 2), half_y = std::to_string(dy / 2);
+  const auto by = [](long x_step, long y_step) {
+    return std::vector<std::string>{"mousemove_relative", "--", std::to_string(x_step),
+                                    std::to_string(y_step)};
+  };
   return step({"mousemove", std::to_string(x), std::to_string(y), "mousedown", "1"}) &&
-         step({"mousemove_relative", "--", half_x, half_y}) &&
-         step({"mousemove_relative", "--", std::to_string(dx - dx / 2), std::to_string(dy - dy / 2)}) &&
-         step({"mouseup", "1"});
+         step(by(dx / 2, dy / 2)) && step(by(dx - dx / 2, dy - dy / 2)) && step({"mouseup", "1"});
 }
 
 }  // namespace brelquin
