@@ -46,6 +46,7 @@ class MenuUnderWindowManagerTest : public ScriptedTkTest,
     other = std::make_unique<ChildProcess>(
         ChildProcess::spawn("wish", {script}, clean_subprocess_env()));
     ASSERT_TRUE(pump_until([&] { return !client_window("Other").empty(); }));
+    ASSERT_TRUE(settle_window_manager_keys()) << "the window manager answered no round trip";
   }
 
   void TearDown() override {
@@ -84,6 +85,9 @@ class MenuUnderWindowManagerTest : public ScriptedTkTest,
     ASSERT_TRUE(menu_posted());
   }
 
+  // Where the window stands on the screen, as Tk last heard.
+  std::pair<long, long> place() const { return {winfo("rootx", "."), winfo("rooty", ".")}; }
+
   // A point on the title bar the window manager drew over the window.
   std::pair<std::string, std::string> title_bar() const {
     const long top = frame_extents().at(2);
@@ -104,11 +108,13 @@ TEST_P(MenuUnderWindowManagerTest, TheMenuGoesAwayWhenTheUserTurnsElsewhere) {
   const Case cases[] = {
       {"Alt+Tab to another program",
        [&] {
-         // Alt held a moment, as a hand does: the window manager's switcher
-         // takes the keyboard before Alt comes up.
-         xdotool({"keydown", "alt", "key", "Tab"});
-         pump_for(300ms);
-         xdotool({"keyup", "alt"});
+         const int tries = alt_tab_to(
+             client_window("Other"),
+             [&](const std::function<bool()>& done, std::chrono::milliseconds limit) {
+               return pump_until(done, limit);
+             });
+         ASSERT_NE(tries, 0) << "Alt+Tab switched nothing";
+         std::printf("Alt+Tab switched at try %d\n", tries);
        }},
       {"a click on the desktop", [&] { xdotool({"mousemove", "1270", "1014", "click", "1"}); }},
       {"a click on the window's title bar",
@@ -119,13 +125,16 @@ TEST_P(MenuUnderWindowManagerTest, TheMenuGoesAwayWhenTheUserTurnsElsewhere) {
       {"the window dragged by its title bar",
        [&] {
          const auto [x, y] = title_bar();
-         xdotool({"mousemove", x, y, "mousedown", "1"});
-         xdotool({"mousemove_relative", "--", "30", "20"});
-         xdotool({"mousemove_relative", "--", "30", "20", "mouseup", "1"});
+         const auto before = place();
+         ASSERT_TRUE(drag_pointer(std::stol(x), std::stol(y), 60, 40));
+         ASSERT_TRUE(pump_until([&] { return place() != before; }, 5s)) << "the drag moved nothing";
        }},
       {"the window moved", [&] {
-         xdotool({"windowmove", client_window(), std::to_string(winfo("rootx", ".") + 40),
-                  std::to_string(winfo("rooty", ".") + 30)});
+         const auto before = place();
+         xdotool({"windowmove", client_window(), std::to_string(before.first + 40),
+                  std::to_string(before.second + 30)});
+         ASSERT_TRUE(pump_until([&] { return place() != before; }, 5s))
+             << "the window did not move";
        }},
   };
   for (const Case& c : cases) {
@@ -133,6 +142,8 @@ TEST_P(MenuUnderWindowManagerTest, TheMenuGoesAwayWhenTheUserTurnsElsewhere) {
     post_menu();
     const auto started = std::chrono::steady_clock::now();
     c.turn_away();
+    // A step that did nothing has failed as such; the menu tells nothing.
+    if (HasFatalFailure()) return;
     EXPECT_TRUE(pump_until([&] { return !menu_posted(); }, 5s));
     std::printf("%-40s menu gone after %lld ms\n", c.name,
                 static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(
