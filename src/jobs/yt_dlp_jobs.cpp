@@ -9,12 +9,20 @@
 #include <optional>
 
 namespace brelquin {
+namespace {
+
+// An address naming a video and the list it is in ("watch?v=...&list=...",
+// every link copied from a playlist or a mix) means that video, not every
+// item of the list; an address naming only a list is still the list.
+constexpr const char* NO_PLAYLIST = "--no-playlist";
+
+}  // namespace
 
 ToolJob format_listing_job(const std::string& url) {
   // One reader per job: its table state belongs to this run's output only.
   auto reader = std::make_shared<FormatTableReader>();
   ToolJob job;
-  job.args = {"--no-color", "-F", url};
+  job.args = {"--no-color", NO_PLAYLIST, "-F", url};
   job.on_line = [reader](std::string line, OutputBatch& batch) {
     FormatTableReader::Result result = reader->read(line);
     if (result.action == FormatTableReader::Action::show) batch.add_pane_line(std::move(line));
@@ -30,7 +38,7 @@ ToolJob format_listing_job(const std::string& url) {
 }
 
 std::string format_listing_command_line(const std::string& yt_dlp, const std::string& url) {
-  return "Running:\n " + yt_dlp + " --no-color -F \"" + url + "\"";
+  return "Running:\n " + yt_dlp + " --no-color " + NO_PLAYLIST + " -F \"" + url + "\"";
 }
 
 Verdict format_listing_verdict(int rc, std::size_t listed_rows) {
@@ -42,7 +50,7 @@ Verdict format_listing_verdict(int rc, std::size_t listed_rows) {
 ToolJob download_job(const std::string& url, const std::string& fmt, const std::string& out_dir,
                      const std::string& out_tpl) {
   ToolJob job;
-  job.args = {"-f", fmt, "-o", out_tpl, url};
+  job.args = {NO_PLAYLIST, "-f", fmt, "-o", out_tpl, url};
   job.first_line = "Downloading with format: " + fmt;
   job.percent = download_percent;
   // The last file yt-dlp named. Written by the line handler on the job

@@ -9,18 +9,18 @@
 
 namespace brelquin {
 
-// "Get Formats": "--no-color -F <url>"; the format table becomes rows, every
-// other line goes to the pane. The verdicts of this job and the download
-// name their address.
+// "Get Formats": "--no-color --no-playlist -F <url>"; the format table
+// becomes rows, every other line goes to the pane. The verdicts of this job
+// and the download name their address.
 ToolJob format_listing_job(const std::string& url);
 // What the pane shows before a listing starts: "Running:", then the command
 // (the address in double quotes, for the eye only: no shell is involved).
 std::string format_listing_command_line(const std::string& yt_dlp, const std::string& url);
 Verdict format_listing_verdict(int rc, std::size_t listed_rows);
 
-// "Download Selected": "-f <fmt> -o <out_tpl> <url>"; every line goes to the
-// pane, and a batch carries the percentage of its latest progress line
-// (the one still being redrawn included).
+// "Download Selected": "--no-playlist -f <fmt> -o <out_tpl> <url>"; every
+// line goes to the pane, and a batch carries the percentage of its latest
+// progress line (the one still being redrawn included).
 ToolJob download_job(const std::string& url, const std::string& fmt, const std::string& out_dir,
                      const std::string& out_tpl);
 // yt-dlp's output template for a download into `out_dir`.

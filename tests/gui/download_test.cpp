@@ -57,7 +57,7 @@ TEST_F(DownloadTest, DownloadsTheChosenRowWithEnglishAudioToTheDesktop) {
   ASSERT_TRUE(pump_until([&] { return job_finished(); })) << pane_text();
   const std::string selector = "137+bestaudio[acodec!=?opus][language=en]";
   EXPECT_EQ(fake->last_args(),
-            (Lines{"-f", selector, "-o", desktop() + "/%(title)s.%(ext)s", ADDRESS}));
+            (Lines{"--no-playlist", "-f", selector, "-o", desktop() + "/%(title)s.%(ext)s", ADDRESS}));
   EXPECT_EQ(pane_lines(), (Lines{"Downloading with format: " + selector,
                                  "[info] abc: Downloading 1 format(s)",
                                  "[download] Destination: somewhere", "", "[Exit code: 0]"}));
@@ -113,7 +113,7 @@ TEST_P(DownloadChoiceTest, BuildsSelectorAndTemplateFromTheChoices) {
 
   ASSERT_TRUE(press_and_wait(widget::btn_download)) << pane_text();
   EXPECT_EQ(fake->last_args(),
-            (Lines{"-f", c.selector, "-o", folder + "/%(title)s.%(ext)s", ADDRESS}));
+            (Lines{"--no-playlist", "-f", c.selector, "-o", folder + "/%(title)s.%(ext)s", ADDRESS}));
   EXPECT_EQ(pane_lines().front(), std::string("Downloading with format: ") + c.selector);
   EXPECT_EQ(status_text(), "Download complete \u2014 saved to: " + folder);
   EXPECT_TRUE(std::filesystem::is_directory(folder));
@@ -153,7 +153,7 @@ TEST_F(DownloadTest, AddressAndSelectorReachTheToolByteForByte) {
 
   ASSERT_TRUE(press_and_wait(widget::btn_download)) << pane_text();
   EXPECT_EQ(fake->last_args(),
-            (Lines{"-f", id, "-o", desktop() + "/%(title)s.%(ext)s", address}));
+            (Lines{"--no-playlist", "-f", id, "-o", desktop() + "/%(title)s.%(ext)s", address}));
   EXPECT_EQ(pane_lines().front(), "Downloading with format: " + id);
   EXPECT_EQ(status_color(), COLOR_OK);
   for (const char* suffix : {"", "-2", "-id", "-tick"})

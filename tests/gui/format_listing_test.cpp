@@ -34,7 +34,7 @@ std::string listing_around(const std::string& table_rows) {
 class FormatListingTest : public FakeToolTest {
  protected:
   std::string command_line() const {
-    return " " + fake->path() + " --no-color -F \"" + ADDRESS + "\"";
+    return " " + fake->path() + " --no-color --no-playlist -F \"" + ADDRESS + "\"";
   }
 };
 
@@ -50,7 +50,7 @@ TEST_F(FormatListingTest, RunsTheListingAndSplitsItsOutputBetweenPaneAndList) {
   EXPECT_EQ(status_color(), COLOR_INFO);
 
   ASSERT_TRUE(pump_until([&] { return job_finished(); })) << pane_text();
-  EXPECT_EQ(fake->last_args(), (Lines{"--no-color", "-F", ADDRESS}));
+  EXPECT_EQ(fake->last_args(), (Lines{"--no-color", "--no-playlist", "-F", ADDRESS}));
   EXPECT_EQ(pane_lines(), (Lines{"Running:", command_line(),
                                  std::string("[generic] Extracting URL: ") + ADDRESS,
                                  "[generic] abc: Downloading webpage", "[info] after the table", "",

@@ -205,9 +205,10 @@ TEST_F(NoticeTest, AFailureNamesItsAddress) {
 TEST_F(NoticeTest, ADownloadsNoticeNamesItsFileAndShowsItInItsFolder) {
   start_bus({Answer::at_once, {}, {"body", "body-markup", "actions"}});
   FakeFileManager file_manager(bus_->address());
-  // Called with -f FORMAT -o TEMPLATE ADDRESS, as the real one is.
+  // Called with --no-playlist -f FORMAT -o TEMPLATE ADDRESS, as the real
+  // one is.
   make_window_with_fake(
-      "dir=${4%/*}\n"
+      "dir=${5%/*}\n"
       "printf '[download] Destination: %s\\n' \"$dir/clip [1] & <b>x.f1.mp4\"\n"
       "printf '[download] 100%% of 1.00MiB\\n'\n"
       "printf '[Merger] Merging formats into \"%s\"\\n' \"$dir/clip [1] & <b>x.mp4\"\n");

@@ -29,7 +29,7 @@ using Values = std::optional<std::vector<long>>;
 
 const std::string STOPPED = DOWNLOAD_STOPPED;
 
-// The fake: a download ("-f") prints its progress as the test lets it (a
+// The fake: a download ("-f", after "--no-playlist") prints its progress as the test lets it (a
 // note file per step) and notes the signals it gets, ending on SIGINT as
 // yt-dlp does (or, told so, shrugging SIGINT off until SIGTERM); "-U"
 // prints a progress line too; anything else is a listing. Each gives up
@@ -37,6 +37,7 @@ const std::string STOPPED = DOWNLOAD_STOPPED;
 const char* const FAKE = R"(dir=$(dirname "$0")
 note() { echo "$1" >> "$dir/signals"; }
 wait_for() { while [ ! -e "$dir/$1" ]; do [ -d "$dir" ] || exit 1; sleep 0.02; done; }
+[ "$1" = --no-playlist ] && shift
 case "$1" in
 -f)
   if [ -e "$dir/ignore-int" ]; then trap 'note INT' INT

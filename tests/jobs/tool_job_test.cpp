@@ -71,7 +71,7 @@ TEST_F(ToolJobTest, DownloadShowsItsFirstLineBeforeTheChildStarts) {
   run_tool_job(tool, download_job("https://example.invalid/x", "18", "/out", "/out/t"), report);
   EXPECT_EQ(report.shown(),
             (std::vector<std::string>{"line Downloading with format: 18",
-                                      "pane -f 18 -o /out/t https://example.invalid/x",
+                                      "pane --no-playlist -f 18 -o /out/t https://example.invalid/x",
                                       "line \n[Exit code: 0]",
                                       "verdict Download complete \u2014 saved to: /out (ok)"}));
 }

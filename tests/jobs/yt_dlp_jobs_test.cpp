@@ -13,16 +13,16 @@ namespace {
 using Args = std::vector<std::string>;
 
 TEST(YtDlpJobs, Arguments) {
-  EXPECT_EQ(format_listing_job("https://a/x").args, (Args{"--no-color", "-F", "https://a/x"}));
+  EXPECT_EQ(format_listing_job("https://a/x").args, (Args{"--no-color", "--no-playlist", "-F", "https://a/x"}));
   const ToolJob download = download_job("https://a/x", "137+bestaudio", "/h/Videos",
                                         output_template("/h/Videos"));
   EXPECT_EQ(download.args,
-            (Args{"-f", "137+bestaudio", "-o", "/h/Videos/%(title)s.%(ext)s", "https://a/x"}));
+            (Args{"--no-playlist", "-f", "137+bestaudio", "-o", "/h/Videos/%(title)s.%(ext)s", "https://a/x"}));
   EXPECT_EQ(download.first_line, "Downloading with format: 137+bestaudio");
   EXPECT_EQ(update_job().args, Args{"-U"});
   EXPECT_EQ(output_template("/"), "/%(title)s.%(ext)s");
   EXPECT_EQ(format_listing_command_line("/usr/bin/yt-dlp", "https://a/x"),
-            "Running:\n /usr/bin/yt-dlp --no-color -F \"https://a/x\"");
+            "Running:\n /usr/bin/yt-dlp --no-color --no-playlist -F \"https://a/x\"");
 }
 
 TEST(YtDlpJobs, Verdicts) {
