@@ -1,5 +1,6 @@
 #include "jobs/yt_dlp_jobs.h"
 
+#include "jobs/download_outcome.h"
 #include "jobs/download_progress.h"
 #include "jobs/downloaded_file.h"
 #include "jobs/format_table_reader.h"
@@ -53,18 +54,21 @@ ToolJob download_job(const std::string& url, const std::string& fmt, const std::
   job.args = {NO_PLAYLIST, "-f", fmt, "-o", out_tpl, url};
   job.first_line = "Downloading with format: " + fmt;
   job.percent = download_percent;
-  // The last file yt-dlp named. Written by the line handler on the job
-  // thread; the verdict is worked out after the last line, while the job
-  // waits for it to be shown.
+  // The last file yt-dlp named, and whether it fetched anything. Written by
+  // the line handler on the job thread; the verdict is worked out after the
+  // last line, while the job waits for it to be shown.
   auto file = std::make_shared<std::string>();
-  job.on_line = [file](std::string line, OutputBatch& batch) {
+  auto outcome = std::make_shared<DownloadOutcome>();
+  job.on_line = [file, outcome](std::string line, OutputBatch& batch) {
     if (std::optional<std::string> named = downloaded_file(line)) *file = std::move(*named);
+    outcome->read(line);
     batch.add_pane_line(std::move(line));
   };
-  job.verdict = [url, out_dir, file](int rc, std::size_t) {
-    Verdict verdict = download_verdict(rc, out_dir);
+  job.verdict = [url, out_dir, file, outcome](int rc, std::size_t) {
+    Verdict verdict = download_verdict(rc, out_dir, outcome->nothing_fetched());
     verdict.address = url;
-    if (verdict.success) verdict.file = *file;
+    // The file that is there, whether fetched now or found.
+    if (!verdict.failed()) verdict.file = *file;
     return verdict;
   };
   job.stopped_text = DOWNLOAD_STOPPED;
@@ -75,7 +79,12 @@ std::string output_template(const std::string& out_dir) {
   return join_path(out_dir, "%(title)s.%(ext)s");
 }
 
-Verdict download_verdict(int rc, const std::string& out_dir) {
+Verdict download_verdict(int rc, const std::string& out_dir, bool nothing_fetched) {
+  if (rc == 0 && nothing_fetched) {
+    Verdict verdict{NOTHING_DOWNLOADED + out_dir, false};
+    verdict.nothing_done = true;
+    return verdict;
+  }
   if (rc == 0) return {"Download complete \u2014 saved to: " + out_dir, true};
   return {"Download failed \u2014 see output above.", false};
 }

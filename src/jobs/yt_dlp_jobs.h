@@ -25,7 +25,14 @@ ToolJob download_job(const std::string& url, const std::string& fmt, const std::
                      const std::string& out_tpl);
 // yt-dlp's output template for a download into `out_dir`.
 std::string output_template(const std::string& out_dir);
-Verdict download_verdict(int rc, const std::string& out_dir);
+// `nothing_fetched`: yt-dlp found its file already in `out_dir` and fetched
+// nothing (see DownloadOutcome).
+Verdict download_verdict(int rc, const std::string& out_dir, bool nothing_fetched = false);
+// A download that found its file already there, before the folder: the
+// template names files by title alone, so this is also what a second
+// format of the same video ends with.
+inline constexpr const char* NOTHING_DOWNLOADED =
+    "Nothing downloaded \u2014 a file of the same name is already in: ";
 // A stopped download's status line: yt-dlp keeps what it fetched as a
 // ".part" file, and the same download started again continues it.
 inline constexpr const char* DOWNLOAD_STOPPED =

@@ -30,10 +30,10 @@ void RIRIV_IDO::notify_if_unseen(const Verdict& verdict) {
   // Away from the window "see output above" says little: a failure names
   // what it failed on.
   std::string body = tk_.call({widget::status_lbl, "cget", "-text"}).str();
-  if (!verdict.success && !verdict.address.empty()) body += "\n" + verdict.address;
+  if (verdict.failed() && !verdict.address.empty()) body += "\n" + verdict.address;
   // A download names its file too; the verdict already names the folder.
   if (!verdict.file.empty()) body += "\n" + verdict.file.substr(verdict.file.rfind('/') + 1);
-  send_desktop_notice(DesktopNotice{"Brelquin", std::move(body), THEME_ICON_NAME, !verdict.success,
+  send_desktop_notice(DesktopNotice{"Brelquin", std::move(body), THEME_ICON_NAME, verdict.failed(),
                                     verdict.file, bring_to_front_from_elsewhere()});
 }
 

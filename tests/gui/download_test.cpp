@@ -69,6 +69,31 @@ TEST_F(DownloadTest, DownloadsTheChosenRowWithEnglishAudioToTheDesktop) {
   EXPECT_EQ(rows(), rows_before);
 }
 
+// yt-dlp names files by title alone: a second format of a video finds the
+// first one's file, says it "has already been downloaded", fetches nothing
+// and ends with 0. That is no success of the user's request: the verdict
+// says so, in the neutral colour, never the green "Download complete".
+TEST_F(DownloadTest, AFileAlreadyThereEndsInTheNeutralColourSayingSo) {
+  const std::string already = "[download] " + desktop() + "/abc.mp4 has already been downloaded";
+  fake->set_output("[info] abc: Downloading 1 format(s): 137\n" + already +
+                   "\n[download] 100% of  194.95KiB\n");
+  select_row(1);
+  ASSERT_TRUE(press_and_wait(widget::btn_download)) << pane_text();
+  EXPECT_EQ(pane_lines(), (Lines{"Downloading with format: 137+bestaudio[acodec!=?opus]",
+                                 "[info] abc: Downloading 1 format(s): 137", already,
+                                 "[download] 100% of  194.95KiB", "", "[Exit code: 0]"}));
+  EXPECT_EQ(status_text(),
+            "Nothing downloaded \u2014 a file of the same name is already in: " + desktop());
+  EXPECT_NE(status_text().find("already"), std::string::npos);
+  EXPECT_EQ(status_color(), COLOR_INFO);
+
+  // The next download that fetches is complete as ever.
+  fake->set_output(DOWNLOAD_OUTPUT);
+  ASSERT_TRUE(press_and_wait(widget::btn_download)) << pane_text();
+  EXPECT_EQ(status_text(), "Download complete \u2014 saved to: " + desktop());
+  EXPECT_EQ(status_color(), COLOR_OK);
+}
+
 TEST_F(DownloadTest, FailedDownloadEndsRed) {
   fake->set_output("ERROR: no space left\n", 1);
   set_address(ADDRESS);

@@ -235,6 +235,32 @@ TEST_F(NoticeTest, ADownloadsNoticeNamesItsFileAndShowsItInItsFolder) {
             Lines{"file://" + desktop + "/clip%20%5B1%5D%20%26%20%3Cb%3Ex.mp4"});
 }
 
+// A download that found its file already there says so away from the
+// window too: its notice is the status line's, names the file, is no
+// failure's (normal urgency, no address) and shows the file in its folder.
+TEST_F(NoticeTest, ADownloadThatFoundItsFileAlreadyThereSaysSo) {
+  start_bus({Answer::at_once, {}, {"body", "actions"}});
+  // Called with --no-playlist -f FORMAT -o TEMPLATE ADDRESS.
+  make_window_with_fake(
+      "dir=${5%/*}\n"
+      "printf '[download] %s has already been downloaded\\n' \"$dir/master.mp4\"\n"
+      "printf '[download] 100%% of  194.95KiB\\n'\n");
+  call({widget::url_entry, "insert", "0", "https://example.com/master.m3u8"});
+  eval("update");
+  focus_another_program();
+  press(widget::btn_download);
+  ASSERT_TRUE(pump_until([&] { return job_finished(); }, 10s));
+  const std::string desktop = home->path() + "/Desktop";
+  const std::string verdict = "Nothing downloaded \u2014 a file of the same name is already in: " + desktop;
+  EXPECT_EQ(status_text(), verdict);
+  EXPECT_EQ(status_color(), COLOR_INFO);
+  const FakeNotificationService::Call notice = notice_shown();
+  EXPECT_EQ(notice.body, verdict + "\nmaster.mp4");
+  EXPECT_EQ(notice.urgency, 1);
+  EXPECT_EQ(notice.actions,
+            (Lines{"default", "Show Window", "show-in-folder", "Show in Folder"}));
+}
+
 // A click on the notice brings the window back from the taskbar: it is
 // de-iconified, and the window manager is asked to activate it the way a
 // window list asks (_NET_ACTIVE_WINDOW from a pager, source 2). A notice

@@ -95,6 +95,66 @@ TEST(YtDlpJobs, DownloadVerdictNamesTheLastFile) {
   EXPECT_EQ(listing.verdict(0, 1).file, "");
 }
 
+// A download whose file yt-dlp found already there, fetching nothing, ends
+// neither green nor red: its verdict says so and names the folder (and the
+// file, for the notice). One that fetched anything, another item of a list
+// or only the subtitles, is complete as ever; a failure stays a failure.
+TEST(YtDlpJobs, ADownloadThatFetchedNothingSaysTheFileWasAlreadyThere) {
+  const std::string already = NOTHING_DOWNLOADED + std::string("/v");
+  struct Case {
+    const char* name;
+    std::vector<std::string> lines;
+    int rc;
+    std::string text;
+    bool success;
+    bool nothing_done;
+    std::string file;
+  };
+  const Case cases[] = {
+      {"a second format of the same video",
+       {"[info] master: Downloading 1 format(s): 1600", "[download] /v/master.mp4 has already been downloaded",
+        "[download] 100% of  194.95KiB"},
+       0, already, false, true, "/v/master.mp4"},
+      {"a merge already made",
+       {"[info] x: Downloading 1 format(s): 137+140", "[download] /v/a [x].mp4 has already been downloaded"},
+       0, already, false, true, "/v/a [x].mp4"},
+      {"a name yt-dlp cannot print", {"[download] The file has already been downloaded"}, 0, already,
+       false, true, ""},
+      {"every item of a list already there",
+       {"[download] /v/one.mp4 has already been downloaded", "[download] /v/two.mp4 has already been downloaded"},
+       0, already, false, true, "/v/two.mp4"},
+      {"one item of a list fetched",
+       {"[download] /v/one.mp4 has already been downloaded", "[download] Destination: /v/two.mp4",
+        "[download] 100% of 1.00MiB"},
+       0, "Download complete \u2014 saved to: /v", true, false, "/v/two.mp4"},
+      {"the subtitles fetched beside a video already there",
+       {"[download] Destination: /v/a.en.vtt", "[download] /v/a.mp4 has already been downloaded"},
+       0, "Download complete \u2014 saved to: /v", true, false, "/v/a.mp4"},
+      {"already there, then an error",
+       {"[download] /v/a.mp4 has already been downloaded", "ERROR: Postprocessing: Conversion failed!"},
+       1, "Download failed \u2014 see output above.", false, false, ""},
+      {"a line that only looks like it", {"[info] /v/a.mp4 has already been downloaded"}, 0,
+       "Download complete \u2014 saved to: /v", true, false, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ToolJob download = download_job("https://a/x", "best", "/v", output_template("/v"));
+    OutputBatch batch;
+    for (const std::string& line : c.lines) download.on_line(line, batch);
+    const Verdict verdict = download.verdict(c.rc, 0);
+    EXPECT_EQ(verdict.text, c.text);
+    EXPECT_EQ(verdict.success, c.success);
+    EXPECT_EQ(verdict.nothing_done, c.nothing_done);
+    EXPECT_EQ(verdict.failed(), !c.success && !c.nothing_done);
+    EXPECT_EQ(verdict.file, c.file);
+    EXPECT_EQ(verdict.address, "https://a/x");
+    // Every line still goes to the pane.
+    ASSERT_EQ(batch.groups().size(), 1u);
+    EXPECT_EQ(batch.groups()[0].texts, c.lines);
+  }
+  EXPECT_EQ(already, "Nothing downloaded \u2014 a file of the same name is already in: /v");
+}
+
 // A download reads yt-dlp's progress lines (the skeleton hands the latest
 // percentage on with each batch, see tool_job_test); the other jobs show
 // none. Each job has its own stopped verdict.
