@@ -4,6 +4,7 @@
 #include "jobs/download_progress.h"
 #include "jobs/downloaded_file.h"
 #include "jobs/format_table_reader.h"
+#include "jobs/packaged_yt_dlp.h"
 #include "text/path_join.h"
 
 #include <memory>
@@ -89,9 +90,22 @@ Verdict download_verdict(int rc, const std::string& out_dir, bool nothing_fetche
   return {"Download failed \u2014 see output above.", false};
 }
 
-ToolJob update_job() {
+ToolJob update_job(std::string yt_dlp, std::string distribution) {
   ToolJob job;
   job.args = {"-U"};
+  // Written by the line handler on the job thread, read after the last line.
+  auto said_apt = std::make_shared<bool>(false);
+  job.on_line = [said_apt](std::string line, OutputBatch& batch) {
+    if (says_installed_via_apt(line)) *said_apt = true;
+    batch.add_pane_line(std::move(line));
+  };
+  // Without the network the package says only that it could not reach it,
+  // as if trying again would help: the file itself tells.
+  job.closing_line = [said_apt, yt_dlp = std::move(yt_dlp),
+                      distribution = std::move(distribution)](int rc) -> std::optional<std::string> {
+    if (rc != 0 && (*said_apt || same_file(yt_dlp, distribution))) return UPDATE_HELP;
+    return std::nullopt;
+  };
   job.verdict = [](int rc, std::size_t) { return update_verdict(rc); };
   return job;
 }

@@ -2,6 +2,7 @@
 // output and the verdict it ends with. Pure: no thread, no window.
 #pragma once
 
+#include "jobs/packaged_yt_dlp.h"
 #include "jobs/tool_job.h"
 
 #include <cstddef>
@@ -38,8 +39,17 @@ inline constexpr const char* NOTHING_DOWNLOADED =
 inline constexpr const char* DOWNLOAD_STOPPED =
     "Download stopped \u2014 the partial file stays in the folder.";
 
-// "Update yt-dlp": "-U".
-ToolJob update_job();
+// "Update yt-dlp": "-U", run by `yt_dlp`. When the update fails and that
+// is the distribution's package (the file `distribution`, or a copy that
+// says apt installed it), which cannot update itself, the pane's last line
+// is UPDATE_HELP.
+ToolJob update_job(std::string yt_dlp = {}, std::string distribution = DISTRIBUTION_YT_DLP);
+inline constexpr const char* UPDATE_HELP =
+    "This yt-dlp is the distribution's package, which cannot update itself. For one that can, "
+    "put yt-dlp's own build for Linux, yt-dlp_linux "
+    "(https://github.com/yt-dlp/yt-dlp/releases/latest/download/yt-dlp_linux), at "
+    "/usr/local/bin/yt-dlp_linux, where this program looks first (its README shows how, under "
+    "\"When listings or downloads fail\"), then start the program again.";
 Verdict update_verdict(int rc);
 
 }  // namespace brelquin

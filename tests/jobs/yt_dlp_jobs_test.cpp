@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/temp_dir.h"
+
 #include <string>
 #include <vector>
 
@@ -153,6 +155,53 @@ TEST(YtDlpJobs, ADownloadThatFetchedNothingSaysTheFileWasAlreadyThere) {
     EXPECT_EQ(batch.groups()[0].texts, c.lines);
   }
   EXPECT_EQ(already, "Nothing downloaded \u2014 a file of the same name is already in: /v");
+}
+
+// A failed update ends with a line of help when the yt-dlp that ran is the
+// distribution's package: the package's file itself (or a link to it), or
+// a copy that said apt installed it. Nothing otherwise, nor on success, nor
+// for the other jobs.
+TEST(YtDlpJobs, AFailedUpdateOfTheDistributionsPackageEndsWithHelp) {
+  TempDir temp;
+  const std::string packaged = temp.write_script("usr/bin/yt-dlp", "exit 100\n");
+  const std::string own_build = temp.write_script("usr/local/bin/yt-dlp_linux", "exit 100\n");
+  const std::string apt =
+      "ERROR: As yt-dlp has been installed via apt, you should use that to update.  If you're on "
+      "a stable release, also check backports.";
+  struct Case {
+    const char* name;
+    std::string yt_dlp;
+    std::vector<std::string> lines;
+    int rc;
+    bool help;
+  };
+  const Case cases[] = {
+      {"the package, offline", packaged, {"ERROR: Unable to obtain version info; Please try again later"}, 100, true},
+      {"the package, told by apt", packaged, {"Available version: stable@2025.12.08", apt}, 100, true},
+      {"the package, killed", packaged, {}, -9, true},
+      {"the package, up to date", packaged, {"yt-dlp is up to date (stable@2023.03.04)"}, 0, false},
+      {"its own build, offline", own_build, {"ERROR: Unable to obtain version info"}, 100, false},
+      {"its own build in a folder it may not write",
+       own_build, {"ERROR: Unable to write to /usr/local/bin/yt-dlp_linux; Try running as administrator"}, 100, false},
+      {"a copy elsewhere that apt installed", own_build, {apt}, 100, true},
+      {"a copy elsewhere that apt installed, up to date", own_build, {apt}, 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ToolJob update = update_job(c.yt_dlp, packaged);
+    OutputBatch batch;
+    for (const std::string& line : c.lines) update.on_line(line, batch);
+    ASSERT_TRUE(update.closing_line);
+    EXPECT_EQ(update.closing_line(c.rc), c.help ? std::optional<std::string>(UPDATE_HELP) : std::nullopt);
+    EXPECT_EQ(update.verdict(c.rc, 0).text,
+              c.rc == 0 ? "yt-dlp update complete." : "yt-dlp update failed \u2014 see output above.");
+  }
+  const std::string help = UPDATE_HELP;
+  EXPECT_NE(help.find("yt-dlp_linux"), std::string::npos);
+  EXPECT_NE(help.find("/usr/local/bin/yt-dlp_linux"), std::string::npos);
+  EXPECT_EQ(help.find('\n'), std::string::npos);
+  EXPECT_FALSE(format_listing_job("https://a/x").closing_line);
+  EXPECT_FALSE(download_job("https://a/x", "best", "/v", output_template("/v")).closing_line);
 }
 
 // A download reads yt-dlp's progress lines (the skeleton hands the latest
