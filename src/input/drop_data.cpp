@@ -42,7 +42,7 @@ std::string unescaped(std::string_view text) {
 // file on another host.
 std::optional<std::string> local_path(std::string_view uri) {
   std::string_view rest = uri.substr(FILE_SCHEME.size());
-  if (rest.size() > LOCAL_HOST.size() && rest.starts_with(LOCAL_HOST) && rest[LOCAL_HOST.size()] == '/')
+  if (rest.starts_with(LOCAL_HOST) && rest.substr(LOCAL_HOST.size()).starts_with('/'))
     rest.remove_prefix(LOCAL_HOST.size());
   if (!rest.starts_with('/')) return std::nullopt;
   return unescaped(rest);

@@ -1,6 +1,6 @@
 // Telling the distribution's yt-dlp package from yt-dlp's own builds: the
-// package cannot update itself ("-U" always fails: with no network it only
-// says it could not reach the internet, with one that apt installed it).
+// package cannot update itself ("-U" always fails; with no network it only
+// says it could not reach the internet, with one, that apt installed it).
 #pragma once
 
 #include <string>
