@@ -25,6 +25,13 @@ std::size_t first_word_length(std::string_view line) {
   return 0;  // no white space after the word: not a row
 }
 
+// A line of yt-dlp's own: its messages ("[download] Downloading item 2 of
+// 2", "ERROR: Interrupted by user") follow a table with no blank line
+// between them when it lists several videos or is stopped.
+bool is_yt_dlp_message(std::string_view line) {
+  return line.starts_with('[') || line.starts_with("ERROR:") || line.starts_with("WARNING:");
+}
+
 bool is_header_or_rule(std::string_view line) {
   const std::string_view rest = line.substr(leading_white_space(line));
   return rest.starts_with('-') || line.starts_with("ID ");
@@ -42,6 +49,10 @@ FormatTableReader::Result FormatTableReader::read(std::string_view line) {
   if (leading_white_space(line) == line.size()) {
     capture_ = false;  // a blank line ends the table
     return {Action::drop, {}};
+  }
+  if (is_yt_dlp_message(line)) {
+    capture_ = false;  // so does a message, which is shown as any line outside a table
+    return {Action::show, {}};
   }
   if (is_header_or_rule(line)) return {Action::drop, {}};
 

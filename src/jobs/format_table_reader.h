@@ -21,14 +21,16 @@ class FormatTableReader {
   };
 
   // Classifies the next line of the output (without its line end). A line
-  // containing "Available formats" starts a table; a blank line ends it.
+  // containing "Available formats" starts a table; a blank line ends it, and
+  // so does a line of yt-dlp's own (one beginning with "[", "ERROR:" or
+  // "WARNING:"), which goes to the output pane.
   Result read(std::string_view line);
 
   // True while inside a format table.
   bool capturing() const { return capture_; }
 
  private:
-  bool capture_ = false;  // between "Available formats" and the next blank line
+  bool capture_ = false;  // between "Available formats" and the table's end
 };
 
 }  // namespace brelquin

@@ -18,6 +18,11 @@ struct Verdict {
   std::string file = {};     // the file a download ended with, as yt-dlp named it; else empty
   std::string folder = {};   // the folder a download saves into; else empty
   bool stopped = false;      // the user stopped the job: neither success nor failure
+  // The job ended well but did nothing the user asked for (the file was
+  // already there): neither success nor failure either.
+  bool nothing_done = false;
+
+  bool failed() const { return !success && !stopped && !nothing_done; }
 };
 
 // The verdict for exit status `rc` (-1 when the run failed), given how many

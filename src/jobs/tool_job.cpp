@@ -114,6 +114,8 @@ class JobRun {
     child_.reset();
     show_line("\n" + exit_status_line(rc));
     if (stopped(rc)) show_line(STOPPED_LINE);
+    else if (job_.closing_line)
+      if (const std::optional<std::string> line = job_.closing_line(rc)) show_line(*line);
     return rc;
   }
 

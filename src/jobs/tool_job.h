@@ -33,6 +33,9 @@ struct ToolJob {
   VerdictRule verdict;
   // The status line's text when the user stopped the job.
   std::string stopped_text = "Stopped.";
+  // A line of the program's own for the pane after the exit status, given
+  // it, when the user did not stop the job; unset or nothing: none.
+  std::function<std::optional<std::string>(int rc)> closing_line;
 };
 
 // Runs `job` to its end on the calling (job) thread, stopped through `stop`

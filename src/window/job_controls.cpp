@@ -96,6 +96,14 @@ void RIRIV_IDO::show_job_controls() {
 
 void RIRIV_IDO::remove_job_controls() {
   if (!job_controls_shown()) return;
+  // Stop going away with the keyboard on it (pressed by key, or its job
+  // ending meanwhile) would leave the keyboard on no control. It goes on to
+  // the address, where Tab from Stop leads and the window starts: a second
+  // press meant for Stop there only lists formats, where on Download
+  // Selected it would start again what was just stopped. Asked of the
+  // window, not the display, so it holds while another program is active.
+  const bool stop_had_keyboard =
+      tk_.call({"focus", "-lastfor", widget::btn_stop}).str() == widget::btn_stop;
   tk::Words pack{"pack", widget::status_lbl};
   const tk::Words packing = status_line_packing();
   pack.insert(pack.end(), packing.begin(), packing.end());
@@ -103,6 +111,7 @@ void RIRIV_IDO::remove_job_controls() {
   tk_.call(pack);
   tk_.call({"destroy", widget::status_row});
   tk_.try_call({"unset", "-nocomplain", tk_var::job_progress});
+  if (stop_had_keyboard) tk_.call({"focus", widget::url_entry});
 }
 
 void RIRIV_IDO::refresh_progress(bool at_once) {

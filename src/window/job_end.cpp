@@ -32,18 +32,18 @@ void RIRIV_IDO::notify_if_unseen(const Verdict& verdict) {
   // Away from the window "see output above" says little: a failure names
   // what it failed on.
   std::string body = tk_.call({widget::status_lbl, "cget", "-text"}).str();
-  if (!verdict.success && !verdict.address.empty()) body += "\n" + verdict.address;
+  if (verdict.failed() && !verdict.address.empty()) body += "\n" + verdict.address;
   // A download names its file too, when it lies in the folder the verdict
   // already names: yt-dlp prints the name as a page title made it, and
   // that may point anywhere.
   std::string file;
   std::string folder;
-  if (verdict.success && !verdict.folder.empty()) {
+  if (!verdict.failed() && !verdict.folder.empty()) {
     folder = verdict.folder;
     file = file_in_folder(verdict.file, folder).value_or("");
   }
   if (!file.empty()) body += "\n" + file.substr(file.rfind('/') + 1);
-  send_desktop_notice(DesktopNotice{"Brelquin", std::move(body), THEME_ICON_NAME, !verdict.success,
+  send_desktop_notice(DesktopNotice{"Brelquin", std::move(body), THEME_ICON_NAME, verdict.failed(),
                                     std::move(file), bring_to_front_from_elsewhere(),
                                     std::move(folder)});
 }

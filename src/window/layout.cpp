@@ -24,6 +24,11 @@ const tk::Words& dark_button_colors() {
   return options;
 }
 
+// The focus ring around the black buttons, in pixels at 96 dpi: blue on
+// black reads as little more than the black at one pixel, at three a user
+// sees it. Other controls keep Tk's one pixel beside their lighter fills.
+constexpr long DARK_BUTTON_FOCUS_RING = 3;
+
 tk::Words concat(tk::Words words, const tk::Words& more) {
   words.insert(words.end(), more.begin(), more.end());
   return words;
@@ -115,7 +120,7 @@ void RIRIV_IDO::build_upper_buttons() {
   tk_.call(concat(concat({"button", widget::btn_get, "-text", "Get Formats", "-command",
                           Obj::text(command([this] { get_formats(); }))},
                          dark_button_colors()),
-                  button_padding()));
+                  concat(button_padding(), {"-highlightthickness", px(DARK_BUTTON_FOCUS_RING)})));
   tk_.call({"pack", widget::btn_get, "-side", "left", "-padx", px(6)});
 }
 
@@ -145,7 +150,7 @@ void RIRIV_IDO::build_lower_buttons() {
   tk_.call(concat(concat({"button", widget::btn_download, "-text", "Download Selected", "-command",
                           Obj::text(command([this] { download_selected(); }))},
                          dark_button_colors()),
-                  button_padding()));
+                  concat(button_padding(), {"-highlightthickness", px(DARK_BUTTON_FOCUS_RING)})));
   tk_.call(concat({"button", widget::btn_reset, "-text", "Reset", "-command",
                    Obj::text(command([this] { reset_all(); })), "-bg", "#d0e6ff", "-fg",
                    "#0d47a1", "-activebackground", "#c2dbff", "-activeforeground", "#0d47a1",

@@ -195,7 +195,8 @@ class RIRIV_IDO {
   static void _run_download(WindowJobReport& report, const Tool& tool, const std::string& url,
                             const std::string& fmt, const std::string& out_dir,
                             const std::string& out_tpl);
-  static void _run_update_ytdlp(WindowJobReport& report, const Tool& tool);
+  static void _run_update_ytdlp(WindowJobReport& report, const Tool& tool,
+                                const std::string& distribution);
 
   tk::Interp tk_;
   UiScale ui_scale_;  // set before any widget is made

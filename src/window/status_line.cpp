@@ -43,9 +43,11 @@ void RIRIV_IDO::_stop_spinner(std::string_view final_text, std::string_view colo
 }
 
 void RIRIV_IDO::_show_verdict(const Verdict& verdict) {
-  const std::string_view color = verdict.stopped ? COLOR_INFO
-                                 : verdict.success ? COLOR_OK
-                                                   : COLOR_ERROR;
+  // A job stopped, or one that found its work done already, is neither a
+  // success nor a failure: it ends in the neutral colour.
+  const std::string_view color = verdict.success ? COLOR_OK
+                                 : verdict.failed() ? COLOR_ERROR
+                                                    : COLOR_INFO;
   _stop_spinner(verdict.text, color);
 }
 

@@ -9,6 +9,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -207,6 +208,40 @@ TEST_F(HlsDownloadTest, ListsTheVariantsAndDownloadsTheChosenOnes) {
   const std::vector<fs::path> saved_to_videos = files_in(videos);
   ASSERT_EQ(saved_to_videos.size(), 1u);
   EXPECT_EQ(probe(saved_to_videos[0]).video_size, "640x360");
+}
+
+// yt-dlp names the file by title alone: a second format of the same video
+// finds the first one's file and fetches nothing. The window says so in
+// the neutral colour and leaves the file as it was.
+TEST_F(HlsDownloadTest, ASecondFormatOfTheSameVideoSaysTheFileIsAlreadyThere) {
+  const std::string desktop = home->path() + "/Desktop";
+  call({Obj::text(widget::url_entry), "insert", "0", Obj::text(server_->url("master.m3u8"))});
+  ASSERT_TRUE(press_and_wait(widget::btn_get)) << pane_text();
+  const std::optional<int> row_720 = row_holding("1280x720");
+  const std::optional<int> row_360 = row_holding("640x360");
+  ASSERT_TRUE(row_720 && row_360) << pane_text();
+  set_variable(tk_var::site_mode, "other");
+
+  choose_row(*row_360);
+  ASSERT_TRUE(press_and_wait(widget::btn_download)) << pane_text();
+  ASSERT_EQ(status_text(), "Download complete \u2014 saved to: " + desktop) << pane_text();
+  EXPECT_EQ(status_color(), COLOR_OK);
+
+  choose_row(*row_720);
+  ASSERT_TRUE(press_and_wait(widget::btn_download)) << pane_text();
+  EXPECT_EQ(status_text(),
+            "Nothing downloaded \u2014 a file of the same name is already in: " + desktop)
+      << pane_text();
+  EXPECT_EQ(status_color(), COLOR_INFO);
+  const std::vector<std::string> lines = pane_lines();
+  EXPECT_NE(std::find(lines.begin(), lines.end(),
+                      "[download] " + desktop + "/master.mp4 has already been downloaded"),
+            lines.end())
+      << pane_text();
+  const std::vector<fs::path> saved = files_in(desktop);
+  ASSERT_EQ(saved.size(), 1u);
+  EXPECT_EQ(saved[0].filename(), "master.mp4");
+  EXPECT_EQ(probe(saved[0]).video_size, "640x360");
 }
 
 }  // namespace

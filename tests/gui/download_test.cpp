@@ -57,7 +57,7 @@ TEST_F(DownloadTest, DownloadsTheChosenRowWithEnglishAudioToTheDesktop) {
   ASSERT_TRUE(pump_until([&] { return job_finished(); })) << pane_text();
   const std::string selector = "137+bestaudio[acodec!=?opus][language=en]";
   EXPECT_EQ(fake->last_args(),
-            (Lines{"-f", selector, "-o", desktop() + "/%(title)s.%(ext)s", ADDRESS}));
+            (Lines{"--no-playlist", "-f", selector, "-o", desktop() + "/%(title)s.%(ext)s", ADDRESS}));
   EXPECT_EQ(pane_lines(), (Lines{"Downloading with format: " + selector,
                                  "[info] abc: Downloading 1 format(s)",
                                  "[download] Destination: somewhere", "", "[Exit code: 0]"}));
@@ -67,6 +67,31 @@ TEST_F(DownloadTest, DownloadsTheChosenRowWithEnglishAudioToTheDesktop) {
   EXPECT_EQ(list_items(), (Lines{ROW_140, ROW_137, ROW_HLS}));
   EXPECT_EQ(selection(), Lines{"1"});
   EXPECT_EQ(rows(), rows_before);
+}
+
+// yt-dlp names files by title alone: a second format of a video finds the
+// first one's file, says it "has already been downloaded", fetches nothing
+// and ends with 0. That is no success of the user's request: the verdict
+// says so, in the neutral colour, never the green "Download complete".
+TEST_F(DownloadTest, AFileAlreadyThereEndsInTheNeutralColourSayingSo) {
+  const std::string already = "[download] " + desktop() + "/abc.mp4 has already been downloaded";
+  fake->set_output("[info] abc: Downloading 1 format(s): 137\n" + already +
+                   "\n[download] 100% of  194.95KiB\n");
+  select_row(1);
+  ASSERT_TRUE(press_and_wait(widget::btn_download)) << pane_text();
+  EXPECT_EQ(pane_lines(), (Lines{"Downloading with format: 137+bestaudio[acodec!=?opus]",
+                                 "[info] abc: Downloading 1 format(s): 137", already,
+                                 "[download] 100% of  194.95KiB", "", "[Exit code: 0]"}));
+  EXPECT_EQ(status_text(),
+            "Nothing downloaded \u2014 a file of the same name is already in: " + desktop());
+  EXPECT_NE(status_text().find("already"), std::string::npos);
+  EXPECT_EQ(status_color(), COLOR_INFO);
+
+  // The next download that fetches is complete as ever.
+  fake->set_output(DOWNLOAD_OUTPUT);
+  ASSERT_TRUE(press_and_wait(widget::btn_download)) << pane_text();
+  EXPECT_EQ(status_text(), "Download complete \u2014 saved to: " + desktop());
+  EXPECT_EQ(status_color(), COLOR_OK);
 }
 
 TEST_F(DownloadTest, FailedDownloadEndsRed) {
@@ -113,7 +138,7 @@ TEST_P(DownloadChoiceTest, BuildsSelectorAndTemplateFromTheChoices) {
 
   ASSERT_TRUE(press_and_wait(widget::btn_download)) << pane_text();
   EXPECT_EQ(fake->last_args(),
-            (Lines{"-f", c.selector, "-o", folder + "/%(title)s.%(ext)s", ADDRESS}));
+            (Lines{"--no-playlist", "-f", c.selector, "-o", folder + "/%(title)s.%(ext)s", ADDRESS}));
   EXPECT_EQ(pane_lines().front(), std::string("Downloading with format: ") + c.selector);
   EXPECT_EQ(status_text(), "Download complete \u2014 saved to: " + folder);
   EXPECT_TRUE(std::filesystem::is_directory(folder));
@@ -153,7 +178,7 @@ TEST_F(DownloadTest, AddressAndSelectorReachTheToolByteForByte) {
 
   ASSERT_TRUE(press_and_wait(widget::btn_download)) << pane_text();
   EXPECT_EQ(fake->last_args(),
-            (Lines{"-f", id, "-o", desktop() + "/%(title)s.%(ext)s", address}));
+            (Lines{"--no-playlist", "-f", id, "-o", desktop() + "/%(title)s.%(ext)s", address}));
   EXPECT_EQ(pane_lines().front(), "Downloading with format: " + id);
   EXPECT_EQ(status_color(), COLOR_OK);
   for (const char* suffix : {"", "-2", "-id", "-tick"})

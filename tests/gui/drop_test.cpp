@@ -86,6 +86,14 @@ TEST_F(DropTest, ADroppedLinkOrTextReplacesTheAddressAndNothingElseHappens) {
       // Local files as their paths, escapes undone as UTF-8.
       {"a local file", widget::log_box, "text/uri-list",
        "file:///home/me/caf%C3%A9%20%5Bx%5D.mp4\r\n", "/home/me/caf\xC3\xA9 [x].mp4"},
+      // A file manager (Nemo) offers the files it drags as text too, in
+      // the link list's form, line end and all: exactly the path arrives.
+      {"a file from the file manager", widget::fmt_list, "text/uri-list",
+       "file:///home/me/Second%20Clip.mp4\r\n", "/home/me/Second Clip.mp4"},
+      {"a file from the file manager, as text", widget::log_box, "text/plain;charset=utf-8",
+       "file:///home/me/Second%20Clip.mp4\r\n", "/home/me/Second Clip.mp4"},
+      {"a link with its line end, as text", widget::url_entry, "UTF8_STRING",
+       "https://example.com/watch?v=z\r\n", "https://example.com/watch?v=z"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -133,7 +133,7 @@ void PrintTo(const UnusableTarget& fault, std::ostream* out) { *out << fault.nam
 
 // Writes where the template points, as yt-dlp would, and fails as it would.
 constexpr const char* WRITING_FAKE =
-    "template=$4\n"
+    "template=$5\n"
     "dir=${template%/*}\n"
     "echo \"[download] Destination: $dir/video.mp4\"\n"
     "if ! (echo part > \"$dir/video.mp4.part\") 2>/dev/null; then\n"

@@ -2,6 +2,10 @@
 // pane and what to the list, the verdicts, and the "Invalid URL" refusal.
 #include "support/fake_tool_fixture.h"
 
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+
 namespace brelquin {
 namespace {
 
@@ -30,7 +34,7 @@ std::string listing_around(const std::string& table_rows) {
 class FormatListingTest : public FakeToolTest {
  protected:
   std::string command_line() const {
-    return " " + fake->path() + " --no-color -F \"" + ADDRESS + "\"";
+    return " " + fake->path() + " --no-color --no-playlist -F \"" + ADDRESS + "\"";
   }
 };
 
@@ -46,7 +50,7 @@ TEST_F(FormatListingTest, RunsTheListingAndSplitsItsOutputBetweenPaneAndList) {
   EXPECT_EQ(status_color(), COLOR_INFO);
 
   ASSERT_TRUE(pump_until([&] { return job_finished(); })) << pane_text();
-  EXPECT_EQ(fake->last_args(), (Lines{"--no-color", "-F", ADDRESS}));
+  EXPECT_EQ(fake->last_args(), (Lines{"--no-color", "--no-playlist", "-F", ADDRESS}));
   EXPECT_EQ(pane_lines(), (Lines{"Running:", command_line(),
                                  std::string("[generic] Extracting URL: ") + ADDRESS,
                                  "[generic] abc: Downloading webpage", "[info] after the table", "",
@@ -103,6 +107,49 @@ INSTANTIATE_TEST_SUITE_P(
         VerdictCase{"NoTableAndFailure", "ERROR: Unsupported URL\n", 1, {},
                     "Failed to fetch formats \u2014 see output above.", COLOR_ERROR}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The real yt-dlp's listing of a page with two videos (tests/fixtures), its
+// tables joined by yt-dlp's own "[download]" lines, here followed by the
+// warning and error a stopped listing ends with: those lines are shown in
+// the pane, never listed, and the count is of the real rows alone.
+TEST_F(FormatListingTest, YtDlpsOwnLinesAmongTablesGoToThePaneAndAreNotCounted) {
+  std::ifstream file(support_file("../fixtures/format_listing_page_of_two.txt"), std::ios::binary);
+  ASSERT_TRUE(file);
+  const std::string listing{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+  const Lines ids = {"hls", "hls-aud-English", "hls-aud-German", "hls-700", "hls-1600"};
+  const Lines own_lines = {"[download] Downloading item 1 of 2", "[download] Downloading item 2 of 2",
+                           "[download] Finished downloading playlist: Two clips"};
+  struct Case {
+    std::string output;
+    int exit_status;
+    Lines shown_last;  // the pane's lines before its exit-status line
+    const char* verdict;
+  };
+  const std::string cut = listing.substr(0, listing.rfind("[download] Finished"));
+  const Case cases[] = {
+      {listing, 0, {"[download] Downloading item 2 of 2", "[download] Finished downloading playlist: Two clips"},
+       "Formats loaded \u2014 5 option(s) found."},
+      {cut + "WARNING: [generic] Falling back\nERROR: Interrupted by user\n", 1,
+       {"[download] Downloading item 2 of 2", "WARNING: [generic] Falling back", "ERROR: Interrupted by user"},
+       "Failed to fetch formats \u2014 see output above."},
+  };
+  open_window();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.verdict);
+    fake->set_output(c.output, c.exit_status);
+    set_address(PASTED);
+    ASSERT_TRUE(press_and_wait(widget::btn_get)) << pane_text();
+    Lines listed;
+    for (const auto& [id, line] : rows()) listed.push_back(id);
+    EXPECT_EQ(listed, ids);
+    EXPECT_EQ(list_items().size(), ids.size());
+    const Lines pane = pane_lines();
+    ASSERT_GE(pane.size(), c.shown_last.size() + 2);
+    EXPECT_EQ(Lines(pane.end() - 2 - c.shown_last.size(), pane.end() - 2), c.shown_last) << pane_text();
+    EXPECT_EQ(std::count(pane.begin(), pane.end(), own_lines[0]), 1) << pane_text();
+    EXPECT_EQ(status_text(), c.verdict);
+  }
+}
 
 TEST_F(FormatListingTest, SecondListingFirstEmptiesListRowsAndPane) {
   open_window();

@@ -58,6 +58,7 @@ std::map<std::string, long> pixel_sizes(const tk::Interp& tk) {
       {"pane scrollbar, as laid out", number({"winfo", "reqwidth", widget::log_yscroll})},
       {"entry border", number({widget::url_entry, "cget", "-borderwidth"})},
       {"focus ring", number({widget::url_entry, "cget", "-highlightthickness"})},
+      {"black button's focus ring", number({widget::btn_get, "cget", "-highlightthickness"})},
       {"button padding", number({widget::btn_get, "cget", "-padx"})},
       {"button height", number({"winfo", "reqheight", widget::btn_get})},
       {"caption padding", number({widget::url_caption, "cget", "-padx"})},

@@ -88,8 +88,8 @@ TEST_F(HostileTextTest, FormatRowHoldingANulCanBeChosen) {
   press(widget::btn_download);
   ASSERT_TRUE(pump_until([&] { return job_finished(); })) << pane_text();
   const Lines recorded = recorded_args(args);
-  ASSERT_EQ(recorded.size(), 5u) << pane_text();
-  EXPECT_EQ(recorded[1], "f1+bestaudio[acodec!=?opus]");
+  ASSERT_EQ(recorded.size(), 6u) << pane_text();
+  EXPECT_EQ(recorded[2], "f1+bestaudio[acodec!=?opus]");
 }
 
 struct LongLine {

@@ -155,11 +155,11 @@ TEST_F(InjectionTest, AddressReachesTheArgumentsAndTheRunningLineVerbatim) {
     set_address(address);
 
     ASSERT_TRUE(run(widget::btn_get)) << pane_text();
-    EXPECT_EQ(recorded_args(args), (Lines{"--no-color", "-F", address}));
+    EXPECT_EQ(recorded_args(args), (Lines{"--no-color", "--no-playlist", "-F", address}));
     const Lines lines = pane_lines();
     ASSERT_GE(lines.size(), 2u) << pane_text();
     EXPECT_EQ(lines[0], "Running:");
-    EXPECT_EQ(lines[1], " " + fake + " --no-color -F \"" + address + "\"");
+    EXPECT_EQ(lines[1], " " + fake + " --no-color --no-playlist -F \"" + address + "\"");
   }
   EXPECT_GE(tried, 10);
   expect_nothing_evaluated();
@@ -182,7 +182,7 @@ TEST_P(HomeInjection, FooterFolderAndOutputTemplateCarryTheHomeVerbatim) {
   set_address(ADDRESS);
   ASSERT_TRUE(run(widget::btn_download)) << pane_text();
   EXPECT_EQ(recorded_args(args),
-            (Lines{"-f", "best", "-o", desktop + "/%(title)s.%(ext)s", ADDRESS}));
+            (Lines{"--no-playlist", "-f", "best", "-o", desktop + "/%(title)s.%(ext)s", ADDRESS}));
   EXPECT_EQ(status_text(), "Download complete \u2014 saved to: " + desktop);
   EXPECT_EQ(status_color(), COLOR_OK);
   expect_nothing_evaluated();
@@ -202,7 +202,7 @@ TEST_P(ToolPathInjection, FooterAndRunningLineShowThePathAndTheJobRunsIt) {
   EXPECT_EQ(footer_text(), footer_for(fake, home->path() + "/Desktop"));
   set_address(ADDRESS);
   ASSERT_TRUE(run(widget::btn_get)) << pane_text();
-  EXPECT_EQ(pane_text(), "Running:\n " + fake + " --no-color -F \"" + ADDRESS + "\"\nran as " +
+  EXPECT_EQ(pane_text(), "Running:\n " + fake + " --no-color --no-playlist -F \"" + ADDRESS + "\"\nran as " +
                              fake + "\n\n[Exit code: 0]\n");
   EXPECT_EQ(status_text(), "No formats found \u2014 see output above.");
   expect_nothing_evaluated();

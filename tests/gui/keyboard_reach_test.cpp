@@ -150,7 +150,8 @@ double contrast(const std::vector<long>& a, const std::vector<long>& b) {
 // The focus ring of every Tab stop, against the control's own fill, the
 // window around it and the ring's unfocused colour: at least 3:1 each. At
 // rest the ring's place shows the window's colour, so the window looks as
-// before; focused, the screen shows the ring's colour there.
+// before; focused, the screen shows the ring's colour there, all its width
+// (three pixels around the black buttons, where one is easy to miss).
 TEST_F(KeyboardReachTest, EveryFocusRingStandsOutAgainstWhatSurroundsIt) {
   const auto rgb = [&](const std::string& color) {
     std::vector<long> channels;
@@ -180,7 +181,7 @@ TEST_F(KeyboardReachTest, EveryFocusRingStandsOutAgainstWhatSurroundsIt) {
     EXPECT_GE(contrast(rgb(ring), rgb(fill)), 3.0);
     EXPECT_GE(contrast(rgb(ring), rgb(around)), 3.0);
     EXPECT_GE(contrast(rgb(ring), rgb(at_rest)), 3.0);
-    EXPECT_GE(thickness, 1);
+    EXPECT_GE(thickness, rgb(fill) == rgb("#000000") ? 3 : 1);
     EXPECT_EQ(rgb(at_rest), rgb(around));
     // Drawn: the ring is the widget's outermost pixels. Each look at the
     // screen takes a while: Tk draws everything pending before it.
@@ -193,6 +194,10 @@ TEST_F(KeyboardReachTest, EveryFocusRingStandsOutAgainstWhatSurroundsIt) {
       pixel = screen_pixel(x, y);
       return !pixel.empty() && rgb(pixel) == rgb(ring);
     }, 5s)) << "the screen shows " << pixel << " where the ring " << ring << " belongs";
+    // Its innermost pixel, on the diagonal.
+    const std::string inner = screen_pixel(x + thickness - 1, y + thickness - 1);
+    EXPECT_TRUE(!inner.empty() && rgb(inner) == rgb(ring))
+        << "the screen shows " << inner << " on the ring's inner edge";
   }
 }
 

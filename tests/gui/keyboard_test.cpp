@@ -68,7 +68,7 @@ TEST_F(KeyboardTest, EnterInTheAddressGetsFormats) {
     press_key(widget::url_entry, key);
     ASSERT_TRUE(pump_until([&] { return job_finished(); }));
     EXPECT_EQ(fake->last_args(),
-              (std::vector<std::string>{"--no-color", "-F", "https://example.com/watch?v=2"}));
+              (std::vector<std::string>{"--no-color", "--no-playlist", "-F", "https://example.com/watch?v=2"}));
     call({Obj::text(widget::status_lbl), "configure", "-text", "", "-fg", COLOR_INFO});
   }
 }
@@ -193,8 +193,8 @@ TEST_F(KeyboardTest, ListKeysMoveTheSelectionAndTheDownloadTakesIt) {
   ASSERT_TRUE(press_and_wait(widget::btn_download));
   const auto args = fake->last_args();
   ASSERT_TRUE(args);
-  ASSERT_GE(args->size(), 2u);
-  EXPECT_EQ((*args)[1], "22");
+  ASSERT_GE(args->size(), 3u);
+  EXPECT_EQ((*args)[2], "22");
 }
 
 }  // namespace

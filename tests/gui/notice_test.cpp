@@ -237,9 +237,10 @@ TEST_F(NoticeTest, AFailureNamesItsAddress) {
 TEST_F(NoticeTest, ADownloadsNoticeNamesItsFileAndShowsItInItsFolder) {
   start_bus({Answer::at_once, {}, {"body", "body-markup", "actions"}});
   FakeFileManager file_manager(bus_->address());
-  // Called with -f FORMAT -o TEMPLATE ADDRESS, as the real one is.
+  // Called with --no-playlist -f FORMAT -o TEMPLATE ADDRESS, as the real
+  // one is.
   make_window_with_fake(
-      "dir=${4%/*}\n"
+      "dir=${5%/*}\n"
       "printf '[download] Destination: %s\\n' \"$dir/clip [1] & <b>x.f1.mp4\"\n"
       "printf '[download] 100%% of 1.00MiB\\n'\n"
       "printf '[Merger] Merging formats into \"%s\"\\n' \"$dir/clip [1] & <b>x.mp4\"\n");
@@ -266,6 +267,32 @@ TEST_F(NoticeTest, ADownloadsNoticeNamesItsFileAndShowsItInItsFolder) {
             Lines{"file://" + desktop + "/clip%20%5B1%5D%20%26%20%3Cb%3Ex.mp4"});
 }
 
+// A download that found its file already there says so away from the
+// window too: its notice is the status line's, names the file, is no
+// failure's (normal urgency, no address) and shows the file in its folder.
+TEST_F(NoticeTest, ADownloadThatFoundItsFileAlreadyThereSaysSo) {
+  start_bus({Answer::at_once, {}, {"body", "actions"}});
+  // Called with --no-playlist -f FORMAT -o TEMPLATE ADDRESS.
+  make_window_with_fake(
+      "dir=${5%/*}\n"
+      "printf '[download] %s has already been downloaded\\n' \"$dir/master.mp4\"\n"
+      "printf '[download] 100%% of  194.95KiB\\n'\n");
+  call({widget::url_entry, "insert", "0", "https://example.com/master.m3u8"});
+  eval("update");
+  focus_another_program();
+  press(widget::btn_download);
+  ASSERT_TRUE(pump_until([&] { return job_finished(); }, 10s));
+  const std::string desktop = home->path() + "/Desktop";
+  const std::string verdict = "Nothing downloaded \u2014 a file of the same name is already in: " + desktop;
+  EXPECT_EQ(status_text(), verdict);
+  EXPECT_EQ(status_color(), COLOR_INFO);
+  const FakeNotificationService::Call notice = notice_shown();
+  EXPECT_EQ(notice.body, verdict + "\nmaster.mp4");
+  EXPECT_EQ(notice.urgency, 1);
+  EXPECT_EQ(notice.actions,
+            (Lines{"default", "Show Window", "show-in-folder", "Show in Folder"}));
+}
+
 // A file name yt-dlp printed counts only inside the Save to folder, as its
 // `.` and `..` read, with no link inside the folder leading out of it: a
 // page title with a carriage return (`&#13;`) that makes a line of its own,
@@ -274,7 +301,7 @@ TEST_F(NoticeTest, ADownloadsNoticeNamesItsFileAndShowsItInItsFolder) {
 // the Save to folder itself.
 struct Hostile {
   const char* name;
-  const char* script;  // the fake yt-dlp, given -f FORMAT -o TEMPLATE ADDRESS
+  const char* script;  // the fake yt-dlp, given --no-playlist -f FORMAT -o TEMPLATE ADDRESS
 };
 
 void PrintTo(const Hostile& c, std::ostream* out) { *out << c.name; }
@@ -308,15 +335,15 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         Hostile{"CarriageReturnInTheTitle",
                 "printf '[download] Destination: %s\\r[download] Destination: /etc/passwd\\n' "
-                "\"${4%/*}/x.mp4\"\n"},
+                "\"${5%/*}/x.mp4\"\n"},
         Hostile{"DotDotOutOfTheFolder",
-                "printf '[download] Destination: %s\\n' \"${4%/*}/../../../../etc/x\"\n"},
+                "printf '[download] Destination: %s\\n' \"${5%/*}/../../../../etc/x\"\n"},
         Hostile{"ThroughALinkToEtc",
-                "ln -s /etc \"${4%/*}/etc\"\n"
-                "printf '[download] Destination: %s\\n' \"${4%/*}/etc/passwd\"\n"},
+                "ln -s /etc \"${5%/*}/etc\"\n"
+                "printf '[download] Destination: %s\\n' \"${5%/*}/etc/passwd\"\n"},
         Hostile{"UnderALauncherFile",
-                "printf x > \"${4%/*}/trap.desktop\"\n"
-                "printf '[Merger] Merging formats into \"%s\"\\n' \"${4%/*}/trap.desktop/x.mp4\"\n"}),
+                "printf x > \"${5%/*}/trap.desktop\"\n"
+                "printf '[Merger] Merging formats into \"%s\"\\n' \"${5%/*}/trap.desktop/x.mp4\"\n"}),
     [](const ::testing::TestParamInfo<Hostile>& info) { return std::string(info.param.name); });
 
 // With no file manager on the bus, xdg-open is given the Save to folder
@@ -326,7 +353,7 @@ TEST_F(NoticeTest, WithoutAFileManagerXdgOpenGetsTheSaveToFolder) {
   start_bus({Answer::at_once, {}, {"body", "actions"}});
   make_window_with_fake(
       "printf '[download] Destination: %s\\r[download] Destination: /etc/passwd\\n' "
-      "\"${4%/*}/x.mp4\"\n");
+      "\"${5%/*}/x.mp4\"\n");
   call({widget::url_entry, "insert", "0", "https://example.com/watch?v=1"});
   eval("update");
   focus_another_program();
@@ -348,9 +375,9 @@ TEST_F(NoticeTest, AFloodOfClicksActsOncePerActionAndHoldsNoNoticeBack) {
   FakeXdgOpen xdg_open;
   start_bus({Answer::at_once, {}, {"body", "actions"}});
   make_window_with_fake(
-      "case $1 in\n"
-      "  -f) printf '[download] Destination: %s\\n' \"${4%/*}/x.mp4\" ;;\n"
-      "  -U) exit 0 ;;\n"
+      "case \" $* \" in\n"
+      "  *' -f '*) printf '[download] Destination: %s\\n' \"${5%/*}/x.mp4\" ;;\n"
+      "  *' -U '*) exit 0 ;;\n"
       "  *) exit 1 ;;\n"
       "esac\n");
   const std::string url = "https://example.com/watch?v=1";

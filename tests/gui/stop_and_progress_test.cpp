@@ -29,7 +29,7 @@ using Values = std::optional<std::vector<long>>;
 
 const std::string STOPPED = DOWNLOAD_STOPPED;
 
-// The fake: a download ("-f") prints its progress as the test lets it (a
+// The fake: a download ("-f", after "--no-playlist") prints its progress as the test lets it (a
 // note file per step) and notes the signals it gets, ending on SIGINT as
 // yt-dlp does (or, told so, shrugging SIGINT off until SIGTERM); "-U"
 // prints a progress line too; anything else is a listing. Each gives up
@@ -37,6 +37,7 @@ const std::string STOPPED = DOWNLOAD_STOPPED;
 const char* const FAKE = R"(dir=$(dirname "$0")
 note() { echo "$1" >> "$dir/signals"; }
 wait_for() { while [ ! -e "$dir/$1" ]; do [ -d "$dir" ] || exit 1; sleep 0.02; done; }
+[ "$1" = --no-playlist ] && shift
 case "$1" in
 -f)
   if [ -e "$dir/ignore-int" ]; then trap 'note INT' INT
@@ -284,7 +285,65 @@ TEST_F(StopAndProgressTest, TheKeyboardReachesStopAndPressesIt) {
   ASSERT_EQ(enter.status, 0) << enter.output;
   EXPECT_TRUE(pump_until([&] { return stopped(); }, 5s)) << status_text();
   EXPECT_EQ(signals(), "INT\n");
+  // Stop is gone; the keyboard went on to the address, which shows it.
+  EXPECT_FALSE(exists(widget::status_row));
+  EXPECT_TRUE(pump_until([&] { return call({"focus"}) == widget::url_entry; }, 5s))
+      << "focus on '" << call({"focus"}) << "'";
+  EXPECT_EQ(call({"winfo", "viewable", widget::url_entry}), "1");
 }
+
+// Stop goes with the last job's end: when it had the keyboard, the address
+// takes it, also when another program is active at that moment (the window
+// then hands it to the address when it is active again); a keyboard that
+// was elsewhere stays where it was.
+struct KeyboardCase {
+  const char* name;
+  const char* focused;  // while the download runs
+  bool elsewhere;       // another program active when the job ends
+  const char* after;    // the window's focus afterwards
+};
+
+void PrintTo(const KeyboardCase& c, std::ostream* out) { *out << c.name; }
+
+class WhenStopGoesWithItsJob : public StopAndProgressTest,
+                               public ::testing::WithParamInterface<KeyboardCase> {};
+
+TEST_P(WhenStopGoesWithItsJob, TheKeyboardIsOnAControlThatShowsIt) {
+  const KeyboardCase& c = GetParam();
+  open_window();
+  press(widget::btn_download);
+  ASSERT_TRUE(pump_until([&] { return stop_shown(); }));
+  call({"focus", "-force", c.focused});
+  eval("update");
+  ASSERT_EQ(call({"focus"}), c.focused);
+  if (c.elsewhere) {
+    ASSERT_NO_FATAL_FAILURE(focus_another_program());
+  }
+  step("d1");
+  step("d2");
+  step("d3");
+  ASSERT_TRUE(pump_until([&] { return job_finished(); })) << status_text();
+  eval("update");
+  EXPECT_FALSE(exists(widget::status_row));
+  EXPECT_EQ(call({"focus", "-lastfor", "."}), c.after);
+  if (c.elsewhere) {
+    EXPECT_EQ(call({"focus"}), "");
+    // As the window manager gives the window the keyboard back.
+    const ProgramResult back = run_program("xdotool", {"windowfocus", "--sync", toplevel});
+    ASSERT_EQ(back.status, 0) << back.output;
+  }
+  EXPECT_TRUE(pump_until([&] { return call({"focus"}) == c.after; }, 5s))
+      << "focus on '" << call({"focus"}) << "'";
+  EXPECT_EQ(call({"winfo", "viewable", Obj::text(c.after)}), "1");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Focus, WhenStopGoesWithItsJob,
+    ::testing::Values(KeyboardCase{"StopFocused", widget::btn_stop, false, widget::url_entry},
+                      KeyboardCase{"StopFocusedAnotherProgramActive", widget::btn_stop, true,
+                                   widget::url_entry},
+                      KeyboardCase{"PaneFocused", widget::log_box, false, widget::log_box}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // The bar follows the latest percentage yt-dlp printed, the one on the
 // line still being redrawn included, as the taskbar button does; a listing

@@ -26,10 +26,12 @@ constexpr long URGENCY_HINT = 1L << 8;
 constexpr long INPUT_HINT = 1L << 0;
 
 // The fake: each job waits for its notes (and gives up once the test's
-// folder is gone, so no fake outlives its test); "-f" is a download of two
-// files, "-U" an update, anything else a listing.
+// folder is gone, so no fake outlives its test); "-f" (after
+// "--no-playlist") is a download of two files, "-U" an update, anything
+// else a listing.
 const char* const FAKE = R"(dir=$(dirname "$0")
 wait_for() { while [ ! -e "$dir/$1" ]; do [ -d "$dir" ] || exit 1; sleep 0.02; done; }
+[ "$1" = --no-playlist ] && shift
 case "$1" in
 -f)
   wait_for d1

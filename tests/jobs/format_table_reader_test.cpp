@@ -89,6 +89,29 @@ TEST(FormatTableReader, ReadsSeveralTablesWithBoxDrawingRules) {
   EXPECT_EQ(ids_of(listing.rows), (Lines{"140", "137", "aud-English", "700", "22"}));
 }
 
+// A page holding two videos, as the real yt-dlp lists it: the second table
+// follows the first with no blank line, after yt-dlp's own "[download]"
+// line, and the last table ends with another. Those lines end the table
+// they follow and go to the pane; only the real rows are rows.
+TEST(FormatTableReader, YtDlpsOwnLinesEndATableAndGoToThePane) {
+  const Listing listing = read_listing(fixture_lines("format_listing_page_of_two.txt"));
+  EXPECT_EQ(listing.shown, (Lines{
+                               "[generic] Extracting URL: http://127.0.0.1:8000/page.html",
+                               "[generic] page: Downloading webpage",
+                               "WARNING: [generic] Falling back on generic information extractor",
+                               "[generic] page: Extracting information",
+                               "[html5] page: Downloading m3u8 information",
+                               "[html5] page: Downloading m3u8 information",
+                               "[download] Downloading playlist: Two clips",
+                               "[generic] Playlist Two clips: Downloading 2 items of 2",
+                               "[download] Downloading item 1 of 2",
+                               "[download] Downloading item 2 of 2",
+                               "[download] Finished downloading playlist: Two clips",
+                           }));
+  EXPECT_EQ(ids_of(listing.rows),
+            (Lines{"hls", "hls-aud-English", "hls-aud-German", "hls-700", "hls-1600"}));
+}
+
 struct Step {
   std::string line;
   Action action;
@@ -126,6 +149,23 @@ TEST(FormatTableReader, OddLinesInAndAroundATable) {
       {"before Available formats after", Action::drop, "", true},
       {"available formats", Action::row, "available", true},
       {"", Action::drop, "", false},
+      // yt-dlp's own lines end a table and are shown; outside one they are
+      // shown as ever.
+      {"[info] Available formats for z:", Action::drop, "", true},
+      {"18 mp4 640x360", Action::row, "18", true},
+      {"[download] Downloading item 2 of 2", Action::show, "", false},
+      {"22 mp4 1280x720", Action::show, "", false},
+      {"[info] Available formats for z:", Action::drop, "", true},
+      {"ERROR: Interrupted by user", Action::show, "", false},
+      {"[info] Available formats for z:", Action::drop, "", true},
+      {"WARNING: [youtube] Some formats are missing", Action::show, "", false},
+      {"ERROR: outside", Action::show, "", false},
+      {"[info] Available formats for z:", Action::drop, "", true},
+      // Not yt-dlp's own: the word must begin the line, as written.
+      {"error: x mp4", Action::row, "error:", true},
+      {"ERROR x mp4", Action::row, "ERROR", true},
+      {" [download] x", Action::drop, "", true},
+      {"x[1] mp4", Action::row, "x[1]", true},
   };
   FormatTableReader reader;
   EXPECT_FALSE(reader.capturing());

@@ -53,6 +53,33 @@ TEST_F(ToolJobTest, UpdateShowsEachLineTheExitLineAndTheVerdict) {
                                       "verdict yt-dlp update failed \u2014 see output above. (failed)"}));
 }
 
+// The distribution's yt-dlp, which cannot update itself, fails: after its
+// own lines and the exit status comes the line that says what helps; the
+// verdict stays. Another yt-dlp failing, or this one succeeding, gets none.
+TEST_F(ToolJobTest, AFailedUpdateOfTheDistributionsYtDlpEndsWithHelp) {
+  const std::string offline =
+      "ERROR: Unable to obtain version info; Please try again later or visit  "
+      "https://github.com/yt-dlp/yt-dlp/releases/latest";
+  const Tool packaged = fake("echo '" + offline + "'\nexit 100\n");
+  RecordingReport report;
+  run_tool_job(packaged, update_job(packaged.path, packaged.path), report);
+  EXPECT_EQ(report.shown(),
+            (std::vector<std::string>{"pane " + offline, "line \n[Exit code: 100]",
+                                      std::string("line ") + UPDATE_HELP,
+                                      "verdict yt-dlp update failed \u2014 see output above. (failed)"}));
+
+  RecordingReport other;
+  run_tool_job(packaged, update_job(packaged.path, temp.file("usr/bin/yt-dlp")), other);
+  EXPECT_EQ(other.shown().size(), 3u);
+  EXPECT_EQ(other.shown()[1], "line \n[Exit code: 100]");
+
+  RecordingReport updated;
+  const Tool up_to_date = fake("echo 'yt-dlp is up to date (stable@2023.03.04)'\n");
+  run_tool_job(up_to_date, update_job(up_to_date.path, up_to_date.path), updated);
+  EXPECT_EQ(updated.shown().back(), "verdict yt-dlp update complete. (ok)");
+  EXPECT_EQ(updated.shown().size(), 3u);
+}
+
 TEST_F(ToolJobTest, ListingTurnsTheTableIntoRows) {
   RecordingReport report;
   const std::string listing =
@@ -71,7 +98,7 @@ TEST_F(ToolJobTest, DownloadShowsItsFirstLineBeforeTheChildStarts) {
   run_tool_job(tool, download_job("https://example.invalid/x", "18", "/out", "/out/t"), report);
   EXPECT_EQ(report.shown(),
             (std::vector<std::string>{"line Downloading with format: 18",
-                                      "pane -f 18 -o /out/t https://example.invalid/x",
+                                      "pane --no-playlist -f 18 -o /out/t https://example.invalid/x",
                                       "line \n[Exit code: 0]",
                                       "verdict Download complete \u2014 saved to: /out (ok)"}));
 }

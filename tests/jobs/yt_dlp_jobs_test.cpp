@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/temp_dir.h"
+
 #include <string>
 #include <vector>
 
@@ -13,16 +15,16 @@ namespace {
 using Args = std::vector<std::string>;
 
 TEST(YtDlpJobs, Arguments) {
-  EXPECT_EQ(format_listing_job("https://a/x").args, (Args{"--no-color", "-F", "https://a/x"}));
+  EXPECT_EQ(format_listing_job("https://a/x").args, (Args{"--no-color", "--no-playlist", "-F", "https://a/x"}));
   const ToolJob download = download_job("https://a/x", "137+bestaudio", "/h/Videos",
                                         output_template("/h/Videos"));
   EXPECT_EQ(download.args,
-            (Args{"-f", "137+bestaudio", "-o", "/h/Videos/%(title)s.%(ext)s", "https://a/x"}));
+            (Args{"--no-playlist", "-f", "137+bestaudio", "-o", "/h/Videos/%(title)s.%(ext)s", "https://a/x"}));
   EXPECT_EQ(download.first_line, "Downloading with format: 137+bestaudio");
   EXPECT_EQ(update_job().args, Args{"-U"});
   EXPECT_EQ(output_template("/"), "/%(title)s.%(ext)s");
   EXPECT_EQ(format_listing_command_line("/usr/bin/yt-dlp", "https://a/x"),
-            "Running:\n /usr/bin/yt-dlp --no-color -F \"https://a/x\"");
+            "Running:\n /usr/bin/yt-dlp --no-color --no-playlist -F \"https://a/x\"");
 }
 
 TEST(YtDlpJobs, Verdicts) {
@@ -93,6 +95,113 @@ TEST(YtDlpJobs, DownloadVerdictNamesTheLastFile) {
   OutputBatch batch;
   listing.on_line("[download] Destination: /v/d.mp4", batch);
   EXPECT_EQ(listing.verdict(0, 1).file, "");
+}
+
+// A download whose file yt-dlp found already there, fetching nothing, ends
+// neither green nor red: its verdict says so and names the folder (and the
+// file, for the notice). One that fetched anything, another item of a list
+// or only the subtitles, is complete as ever; a failure stays a failure.
+TEST(YtDlpJobs, ADownloadThatFetchedNothingSaysTheFileWasAlreadyThere) {
+  const std::string already = NOTHING_DOWNLOADED + std::string("/v");
+  struct Case {
+    const char* name;
+    std::vector<std::string> lines;
+    int rc;
+    std::string text;
+    bool success;
+    bool nothing_done;
+    std::string file;
+  };
+  const Case cases[] = {
+      {"a second format of the same video",
+       {"[info] master: Downloading 1 format(s): 1600", "[download] /v/master.mp4 has already been downloaded",
+        "[download] 100% of  194.95KiB"},
+       0, already, false, true, "/v/master.mp4"},
+      {"a merge already made",
+       {"[info] x: Downloading 1 format(s): 137+140", "[download] /v/a [x].mp4 has already been downloaded"},
+       0, already, false, true, "/v/a [x].mp4"},
+      {"a name yt-dlp cannot print", {"[download] The file has already been downloaded"}, 0, already,
+       false, true, ""},
+      {"every item of a list already there",
+       {"[download] /v/one.mp4 has already been downloaded", "[download] /v/two.mp4 has already been downloaded"},
+       0, already, false, true, "/v/two.mp4"},
+      {"one item of a list fetched",
+       {"[download] /v/one.mp4 has already been downloaded", "[download] Destination: /v/two.mp4",
+        "[download] 100% of 1.00MiB"},
+       0, "Download complete \u2014 saved to: /v", true, false, "/v/two.mp4"},
+      {"the subtitles fetched beside a video already there",
+       {"[download] Destination: /v/a.en.vtt", "[download] /v/a.mp4 has already been downloaded"},
+       0, "Download complete \u2014 saved to: /v", true, false, "/v/a.mp4"},
+      {"already there, then an error",
+       {"[download] /v/a.mp4 has already been downloaded", "ERROR: Postprocessing: Conversion failed!"},
+       1, "Download failed \u2014 see output above.", false, false, ""},
+      {"a line that only looks like it", {"[info] /v/a.mp4 has already been downloaded"}, 0,
+       "Download complete \u2014 saved to: /v", true, false, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ToolJob download = download_job("https://a/x", "best", "/v", output_template("/v"));
+    OutputBatch batch;
+    for (const std::string& line : c.lines) download.on_line(line, batch);
+    const Verdict verdict = download.verdict(c.rc, 0);
+    EXPECT_EQ(verdict.text, c.text);
+    EXPECT_EQ(verdict.success, c.success);
+    EXPECT_EQ(verdict.nothing_done, c.nothing_done);
+    EXPECT_EQ(verdict.failed(), !c.success && !c.nothing_done);
+    EXPECT_EQ(verdict.file, c.file);
+    EXPECT_EQ(verdict.address, "https://a/x");
+    // Every line still goes to the pane.
+    ASSERT_EQ(batch.groups().size(), 1u);
+    EXPECT_EQ(batch.groups()[0].texts, c.lines);
+  }
+  EXPECT_EQ(already, "Nothing downloaded \u2014 a file of the same name is already in: /v");
+}
+
+// A failed update ends with a line of help when the yt-dlp that ran is the
+// distribution's package: the package's file itself (or a link to it), or
+// a copy that said apt installed it. Nothing otherwise, nor on success, nor
+// for the other jobs.
+TEST(YtDlpJobs, AFailedUpdateOfTheDistributionsPackageEndsWithHelp) {
+  TempDir temp;
+  const std::string packaged = temp.write_script("usr/bin/yt-dlp", "exit 100\n");
+  const std::string own_build = temp.write_script("usr/local/bin/yt-dlp_linux", "exit 100\n");
+  const std::string apt =
+      "ERROR: As yt-dlp has been installed via apt, you should use that to update.  If you're on "
+      "a stable release, also check backports.";
+  struct Case {
+    const char* name;
+    std::string yt_dlp;
+    std::vector<std::string> lines;
+    int rc;
+    bool help;
+  };
+  const Case cases[] = {
+      {"the package, offline", packaged, {"ERROR: Unable to obtain version info; Please try again later"}, 100, true},
+      {"the package, told by apt", packaged, {"Available version: stable@2025.12.08", apt}, 100, true},
+      {"the package, killed", packaged, {}, -9, true},
+      {"the package, up to date", packaged, {"yt-dlp is up to date (stable@2023.03.04)"}, 0, false},
+      {"its own build, offline", own_build, {"ERROR: Unable to obtain version info"}, 100, false},
+      {"its own build in a folder it may not write",
+       own_build, {"ERROR: Unable to write to /usr/local/bin/yt-dlp_linux; Try running as administrator"}, 100, false},
+      {"a copy elsewhere that apt installed", own_build, {apt}, 100, true},
+      {"a copy elsewhere that apt installed, up to date", own_build, {apt}, 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ToolJob update = update_job(c.yt_dlp, packaged);
+    OutputBatch batch;
+    for (const std::string& line : c.lines) update.on_line(line, batch);
+    ASSERT_TRUE(update.closing_line);
+    EXPECT_EQ(update.closing_line(c.rc), c.help ? std::optional<std::string>(UPDATE_HELP) : std::nullopt);
+    EXPECT_EQ(update.verdict(c.rc, 0).text,
+              c.rc == 0 ? "yt-dlp update complete." : "yt-dlp update failed \u2014 see output above.");
+  }
+  const std::string help = UPDATE_HELP;
+  EXPECT_NE(help.find("yt-dlp_linux"), std::string::npos);
+  EXPECT_NE(help.find("/usr/local/bin/yt-dlp_linux"), std::string::npos);
+  EXPECT_EQ(help.find('\n'), std::string::npos);
+  EXPECT_FALSE(format_listing_job("https://a/x").closing_line);
+  EXPECT_FALSE(download_job("https://a/x", "best", "/v", output_template("/v")).closing_line);
 }
 
 // A download reads yt-dlp's progress lines (the skeleton hands the latest

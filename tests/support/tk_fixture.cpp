@@ -151,8 +151,16 @@ std::string TkTest::footer_text() const {
 }
 
 bool TkTest::job_finished() const {
+  if (window->spinner().running) return false;
   const std::string color = status_color();
-  return !window->spinner().running && (color == COLOR_OK || color == COLOR_ERROR);
+  if (color == COLOR_OK || color == COLOR_ERROR) return true;
+  // A verdict in the neutral colour (a job stopped, a file found already
+  // there) is neither empty nor the spinner's base text and mark.
+  const std::string text = status_text();
+  if (color != COLOR_INFO || text.empty()) return false;
+  for (const char* frame : SPINNER_FRAMES)
+    if (text.ends_with(std::string(" ") + frame)) return false;
+  return true;
 }
 
 void TkTest::press(const std::string& button) { call({Obj::text(button), "invoke"}); }

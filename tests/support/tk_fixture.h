@@ -79,7 +79,7 @@ class TkTest : public ::testing::Test {
   std::string status_color() const;
   std::string footer_text() const;
   // True once the status line holds a verdict (the spinner stopped and the
-  // text is green or red).
+  // text is green or red, or a neutral verdict in blue).
   bool job_finished() const;
   // Presses a button by invoking it, as a click would.
   void press(const std::string& button);

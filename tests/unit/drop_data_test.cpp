@@ -35,6 +35,13 @@ TEST(LinksOfUriList, LinesFirstThenCommentsAndEmptyLinesGo) {
       {"a local file", "file:///home/me/caf%C3%A9%20x.mp4\r\n", {"/home/me/caf\xC3\xA9 x.mp4"}},
       {"an escape cut short", "file:///a%2\r\nfile:///b%zz", {"/a%2", "/b%zz"}},
       {"a link keeps its escapes", "https://a.example/%20", {"https://a.example/%20"}},
+      // As Nemo hands a file over: no line end is left, nor any escape.
+      {"a file from the file manager", "file:///home/me/Second%20Clip.mp4\r\n",
+       {"/home/me/Second Clip.mp4"}},
+      {"a lone CR at the end", "file:///home/me/a.mp4\r", {"/home/me/a.mp4"}},
+      {"this machine as the host", "file://localhost/home/me/a%20b.mp4", {"/home/me/a b.mp4"}},
+      {"another host", "file://nas/share/a.mp4\r\n", {"file://nas/share/a.mp4"}},
+      {"no path", "file://\r\n", {"file://"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -61,6 +68,21 @@ TEST(TextOfDrop, LinkListsJoinedTextDecodedLineEndsPlain) {
       {"text/plain", "text/plain", "caf\xC3\xA9", "caf\xC3\xA9"},
       // A lone CR stays: only CR LF is a line end.
       {"text/plain", "text/plain", "a\rb\r\n", "a\rb\n"},
+      // Text of links alone, one a line, is a link list: a file manager
+      // offers the files it drags so, line ends and all.
+      {"text/plain;charset=utf-8", "text/plain;charset=utf-8", "file:///home/me/Second%20Clip.mp4\r\n",
+       "/home/me/Second Clip.mp4"},
+      {"UTF8_STRING", "UTF8_STRING", "file:///a/1.mp4\r\nfile:///b/2%202.mp4\r\n", "/a/1.mp4 /b/2 2.mp4"},
+      {"text/plain", "text/plain", "https://example.com/watch?v=x\n", "https://example.com/watch?v=x"},
+      {"STRING", "STRING", "\r\n  https://a.example/1 \r\n\r\n", "https://a.example/1"},
+      // Anything else in it, and it stays the text it is.
+      {"text/plain", "text/plain", "https://a.example/1\nhello\n", "https://a.example/1\nhello\n"},
+      {"text/plain", "text/plain", "see https://a.example/1\r\n", "see https://a.example/1\n"},
+      {"text/plain", "text/plain", "file:///a.mp4\r\n# note\r\n", "file:///a.mp4\n# note\n"},
+      {"text/plain", "text/plain", "://x\n", "://x\n"},
+      {"text/plain", "text/plain", "1http://x\n", "1http://x\n"},
+      {"text/plain", "text/plain", "https://a\rb\n", "https://a\rb\n"},
+      {"text/plain", "text/plain", "\r\n\r\n", "\n\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.target) + " as " + c.type);
