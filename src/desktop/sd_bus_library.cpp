@@ -27,6 +27,7 @@ std::optional<SdBus> load_sd_bus() {
       resolve(library, "sd_bus_close_unref", bus.close_unref) &&
       resolve(library, "sd_bus_message_new_method_call", bus.new_method_call) &&
       resolve(library, "sd_bus_message_append", bus.append) &&
+      resolve(library, "sd_bus_message_set_auto_start", bus.set_auto_start) &&
       resolve(library, "sd_bus_message_open_container", bus.open_container) &&
       resolve(library, "sd_bus_message_close_container", bus.close_container) &&
       resolve(library, "sd_bus_message_unref", bus.message_unref) &&

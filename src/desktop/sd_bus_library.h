@@ -20,6 +20,7 @@ struct SdBus {
   decltype(&sd_bus_close_unref) close_unref;
   decltype(&sd_bus_message_new_method_call) new_method_call;
   decltype(&sd_bus_message_append) append;
+  decltype(&sd_bus_message_set_auto_start) set_auto_start;
   decltype(&sd_bus_message_open_container) open_container;
   decltype(&sd_bus_message_close_container) close_container;
   decltype(&sd_bus_message_unref) message_unref;
