@@ -314,10 +314,10 @@ void AccessibleTree::emit_text_change(AtkObject* object, const std::string& befo
   const std::string removed = before.substr(prefix, before.size() - prefix - suffix);
   const std::string inserted = after.substr(prefix, after.size() - prefix - suffix);
   if (!removed.empty())
-    lib_.signal_emit_by_name(object, "text-remove::system", at,
+    lib_.signal_emit_by_name(object, "text-remove", at,
                              static_cast<gint>(char_count(removed)), removed.c_str());
   if (!inserted.empty())
-    lib_.signal_emit_by_name(object, "text-insert::system", at,
+    lib_.signal_emit_by_name(object, "text-insert", at,
                              static_cast<gint>(char_count(inserted)), inserted.c_str());
 }
 
@@ -333,7 +333,12 @@ void AccessibleTree::announce(const std::string& status_text) {
   announcer_->text = step;
   lib_.object_notify(reinterpret_cast<GObject*>(object), "accessible-name");
   announcer_->shown = true;
+  // Orca 43 speaks a notification as it shows; later ones also hear the
+  // status bar's announcement (ATK 2.46 has the signal, older ones not).
   lib_.notify_state_change(object, ATK_STATE_SHOWING, TRUE);
+  const auto status = nodes_.find(widget::status_lbl);
+  if (status != nodes_.end() && lib_.signal_lookup("announcement", lib_.object_get_type()))
+    lib_.signal_emit_by_name(status->second->object, "announcement", step.c_str());
 }
 
 void AccessibleTree::set_active(AtkObject* window, bool active) {

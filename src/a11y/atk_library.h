@@ -51,7 +51,11 @@ struct AtkLibrary {
   decltype(&atk_object_add_relationship) add_relationship;
   decltype(&atk_state_set_new) state_set_new;
   decltype(&atk_state_set_add_state) state_set_add_state;
+  // Deprecated, yet what the bridge still turns into a "focus:" event.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
   decltype(&atk_focus_tracker_notify) focus_tracker_notify;
+#pragma GCC diagnostic pop
   decltype(&atk_range_new) range_new;
   // The bridge: atk_bridge_adaptor_init(int*, char***).
   int (*bridge_adaptor_init)(int*, char***);
