@@ -1,10 +1,13 @@
 #include "a11y/a11y_bus_status.h"
 
 #include <poll.h>
+#include <sys/stat.h>
 #include <time.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
+#include <string>
 #include <string_view>
 
 namespace brelquin::a11y {
@@ -25,6 +28,25 @@ int milliseconds_until(std::uint64_t usec) {
   return static_cast<int>(std::min<std::uint64_t>((usec - now_usec + 999) / 1000, 60'000));
 }
 
+// Whether a session bus can be there at all, looked at before libsystemd
+// is loaded: without one the library's memory would buy nothing.
+bool session_bus_may_exist() {
+  std::string path;
+  if (const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS")) {
+    const std::string_view text(address);
+    if (text.rfind("unix:path=", 0) != 0) return !text.empty();
+    path = std::string(text.substr(10, text.find(',') == std::string_view::npos
+                                          ? std::string_view::npos
+                                          : text.find(',') - 10));
+  } else if (const char* runtime = std::getenv("XDG_RUNTIME_DIR")) {
+    path = std::string(runtime) + "/bus";
+  } else {
+    return false;
+  }
+  struct stat info {};
+  return ::stat(path.c_str(), &info) == 0 && S_ISSOCK(info.st_mode);
+}
+
 }  // namespace
 
 A11yBusStatus::A11yBusStatus(std::function<void()> on_enabled)
@@ -33,6 +55,7 @@ A11yBusStatus::A11yBusStatus(std::function<void()> on_enabled)
 A11yBusStatus::~A11yBusStatus() { close(); }
 
 void A11yBusStatus::start() {
+  if (!session_bus_may_exist()) return;
   sd_ = load_sd_bus();
   if (!sd_ || sd_->open_user(&bus_) < 0) {
     bus_ = nullptr;
