@@ -30,6 +30,10 @@ printf '%s\\n' "$@" > "$0.args"
 case " $* " in
   *" -U "*) echo "Updated yt-dlp to stable (fake)"; exit 0 ;;
   *" -F "*) cat "$0.listing"; exit 0 ;;
+  *" -f "*)
+    trap 'exit 1' INT TERM
+    printf '[download] Destination: a.mp4\n[download]  42.0%% of 10.00MiB at 1.00MiB/s\n'
+    while :; do sleep 0.05; done ;;
 esac
 exit 0
 """
@@ -197,20 +201,30 @@ def main(program):
         wait_for(lambda: "focused" in states(entry), "the address field focused")
         order = [("radio button", "YouTube"), ("radio button", "Other (DailyMotion, Rumble, etc.)"),
                  ("radio button", "Desktop"), ("radio button", "Videos"),
-                 ("check box", "Force English Audio"), ("push button", "Get Formats")]
+                 ("check box", "Force English Audio"), ("push button", "Get Formats"),
+                 ("list", "Available Formats:"), ("push button", "Download Selected"),
+                 ("push button", "Reset"), ("push button", "Update yt-dlp"), ("text", "Output:")]
         for role, name in order:
             del events[:]
             xdotool("key", "--clearmodifiers", "Tab")
             wait_for(lambda: any(e[0] == "object:state-changed:focused" and e[3] == 1 and e[1] == role
                                  and e[2] == name for e in events), f"focus event on {name!r}")
+        check("focused" in states(find(frame, "text")), "the pane focused at the end of the round")
         got = find(frame, "push button", "Get Formats")
-        check("focused" in states(got), "Get Formats focused")
+
+        # A click moves the focus too, and says so.
+        del events[:]
+        box = entry.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+        xdotool("mousemove", str(box.x + 5), str(box.y + box.height // 2), "click", "1")
+        wait_for(lambda: any(e[0] == "object:state-changed:focused" and e[3] == 1 and e[1] == "entry"
+                             for e in events), "a focus event on the clicked entry")
 
         # The entry's text follows typing; an invalid address is an alert.
         entry.queryComponent().grabFocus()
         wait_for(lambda: "focused" in states(entry), "the entry focused again")
         xdotool("type", "--delay", "20", "not a link")
         wait_for(lambda: text_of(entry) == "not a link", "the typed text in the entry")
+        check(entry.queryText().caretOffset == len("not a link"), "the caret after the typed text")
         wait_for(lambda: any(e[0] == "object:text-changed:insert" and e[1] == "entry" for e in events),
                  "a text-changed:insert event from the entry")
         got.queryAction().doAction(0)
@@ -257,6 +271,21 @@ def main(program):
         wait_for(lambda: formats.querySelection().getSelectedChild(0).name == rows[1]
                  and "selected" in states(formats[1]), "the second row selected after Down")
 
+        # A download: Stop and the progress bar while it runs, the bar's value
+        # the percentage shown; Stop through its action ends it.
+        del events[:]
+        find(frame, "push button", "Download Selected").queryAction().doAction(0)
+        stop = wait_for(lambda: find(frame, "push button", "Stop"), "the Stop button")
+        bar = wait_for(lambda: find(frame, "progress bar"), "the progress bar")
+        if stop and bar:
+            wait_for(lambda: bar.queryValue().currentValue == 42, "the bar at 42")
+            stop.queryAction().doAction(0)
+            wait_for(lambda: find(frame, "push button", "Stop") is None, "Stop gone with the job")
+            wait_for(lambda: any(e[0] == "object:state-changed:showing" and e[1] == "notification"
+                                 and e[2] == status.name and e[3] == 1 for e in events),
+                     "an event carrying the stopped download's verdict")
+            print("     verdict:", status.name)
+
         # Update yt-dlp through its action starts the update; its verdict.
         del events[:]
         find(frame, "push button", "Update yt-dlp").queryAction().doAction(0)
@@ -267,6 +296,11 @@ def main(program):
                  and not status.name.endswith((" |", " /", " -", " \\")),
                  "an event carrying the update's verdict")
         print("     verdict:", status.name)
+
+        # Reset empties the entry and the pane, and their texts say so.
+        find(frame, "push button", "Reset").queryAction().doAction(0)
+        wait_for(lambda: text_of(entry) == "" and text_of(pane) == "" and formats.childCount == 0,
+                 "the entry, the pane and the list empty after Reset")
     finally:
         for child in reversed(children):
             child.terminate()
