@@ -31,8 +31,9 @@ test_packages=(
   xvfb xauth x11-utils xdotool imagemagick python3-xlib dbus-daemon
   # monitors and window managers the window is fitted under
   x11-xserver-utils metacity openbox
-  # an accessibility bus and a screen reader's view of the window
-  at-spi2-core python3-pyatspi
+  # an accessibility bus, a screen reader's view of the window, the screen
+  # reader itself
+  at-spi2-core python3-pyatspi orca
   # fuzzing and sanitizers
   clang libclang-rt-14-dev
   # packaging checks

@@ -111,39 +111,65 @@ def xdotool(*args):
     subprocess.run(["xdotool", *args], check=True, capture_output=True)
 
 
+def start_session(work, children, program):
+    """A screen, a session bus, an accessibility bus and the program on
+    them; returns the environment and the fake yt-dlp's path."""
+    # A screen of its own: real key presses must reach no other test's window.
+    server = subprocess.Popen(["Xvfb", "-displayfd", "1", "-screen", "0", "1280x1024x24",
+                               "-nolisten", "tcp"], stdout=subprocess.PIPE,
+                              stderr=subprocess.DEVNULL, text=True)
+    children.append(server)
+    os.environ["DISPLAY"] = ":" + server.stdout.readline().strip()
+    env = dict(os.environ, HOME=work, XDG_RUNTIME_DIR=work, XDG_CONFIG_HOME=work + "/config")
+    daemon = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--print-address=1"],
+                              stdout=subprocess.PIPE, env=env, text=True)
+    children.append(daemon)
+    address = daemon.stdout.readline().strip()
+    env["DBUS_SESSION_BUS_ADDRESS"] = address
+    os.environ.update(DBUS_SESSION_BUS_ADDRESS=address, HOME=work, XDG_RUNTIME_DIR=work)
+    launcher = subprocess.Popen(["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"],
+                                env=env, stderr=subprocess.DEVNULL)
+    children.append(launcher)
+    fake = os.path.join(work, "yt-dlp")
+    with open(fake, "w") as f:
+        f.write(FAKE)
+    with open(fake + ".listing", "w") as f:
+        f.write(LISTING)
+    os.chmod(fake, 0o755)
+    os.makedirs(os.path.join(work, "Desktop"))
+    app = subprocess.Popen([program, fake], env=env)
+    children.append(app)
+    wait_for(lambda: subprocess.run(["xdotool", "search", "--class", "Tovaskel"],
+                                    capture_output=True).returncode == 0, "the window")
+    return env, fake, app
+
+
+def on_session_bus(env, pid):
+    """Whether process `pid` has a connection on the session bus."""
+    names = subprocess.run(["busctl", "--user", "list", "--no-legend", "--unique"], env=env,
+                           capture_output=True, text=True).stdout
+    return any(line.split()[1:2] == [str(pid)] for line in names.splitlines())
+
+
+def end_session(work, children):
+    for child in reversed(children):
+        child.terminate()
+        try:
+            child.wait(5)
+        except subprocess.TimeoutExpired:
+            child.kill()
+    shutil.rmtree(work, ignore_errors=True)
+
+
 def main(program):
     work = tempfile.mkdtemp()
     children = []
     try:
-        # A screen of its own: real key presses must reach no other test's window.
-        server = subprocess.Popen(["Xvfb", "-displayfd", "1", "-screen", "0", "1280x1024x24",
-                                   "-nolisten", "tcp"], stdout=subprocess.PIPE,
-                                  stderr=subprocess.DEVNULL, text=True)
-        children.append(server)
-        os.environ["DISPLAY"] = ":" + server.stdout.readline().strip()
-        env = dict(os.environ, HOME=work, XDG_RUNTIME_DIR=work, XDG_CONFIG_HOME=work + "/config")
-        daemon = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--print-address=1"],
-                                  stdout=subprocess.PIPE, env=env, text=True)
-        children.append(daemon)
-        address = daemon.stdout.readline().strip()
-        env["DBUS_SESSION_BUS_ADDRESS"] = address
-        os.environ.update(DBUS_SESSION_BUS_ADDRESS=address, HOME=work, XDG_RUNTIME_DIR=work)
-        launcher = subprocess.Popen(["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"],
-                                    env=env, stderr=subprocess.DEVNULL)
-        children.append(launcher)
-        fake = os.path.join(work, "yt-dlp")
-        with open(fake, "w") as f:
-            f.write(FAKE)
-        with open(fake + ".listing", "w") as f:
-            f.write(LISTING)
-        os.chmod(fake, 0o755)
-        os.makedirs(os.path.join(work, "Desktop"))
-        app = subprocess.Popen([program, fake], env=env)
-        children.append(app)
-        wait_for(lambda: subprocess.run(["xdotool", "search", "--class", "Tovaskel"],
-                                        capture_output=True).returncode == 0, "the window")
-        # The program has looked at the bus and found no screen reader; one
-        # starts now.
+        env, fake, app = start_session(work, children, program)
+        # The program asks the accessibility bus once it is connected to the
+        # session bus: it finds no screen reader, and one starts now.
+        wait_for(lambda: on_session_bus(env, app.pid), "the program on the session bus")
+        check(our_app() is None, "not on the accessibility bus while no screen reader runs")
         subprocess.run(["busctl", "--user", "set-property", "org.a11y.Bus", "/org/a11y/bus",
                         "org.a11y.Status", "ScreenReaderEnabled", "b", "true"], env=env, check=True)
         started = time.monotonic()
@@ -302,14 +328,7 @@ def main(program):
         wait_for(lambda: text_of(entry) == "" and text_of(pane) == "" and formats.childCount == 0,
                  "the entry, the pane and the list empty after Reset")
     finally:
-        for child in reversed(children):
-            child.terminate()
-            try:
-                child.wait(5)
-            except subprocess.TimeoutExpired:
-                child.kill()
-        shutil.rmtree(work, ignore_errors=True)
-
+        end_session(work, children)
 
 if __name__ == "__main__":
     main(sys.argv[1])
