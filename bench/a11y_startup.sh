@@ -33,6 +33,9 @@ measure() {  # label
 printf '%-44s %11s %12s\n' "accessibility bus" "start-up" "idle RSS"
 DBUS_SESSION_BUS_ADDRESS=unix:path=/dev/null measure "no session bus"
 
+# The launcher's settings (and Orca's, had it ever run) from a home of its
+# own: the caller's accessibility settings decide nothing here.
+export HOME=$work XDG_CONFIG_HOME=$work/config
 dbus-daemon --session --nofork --print-address=1 >"$work/address" 2>/dev/null &
 pids+=($!)
 until [[ -s $work/address ]]; do sleep 0.05; done

@@ -3,6 +3,7 @@
 #include <poll.h>
 
 #include <algorithm>
+#include <map>
 
 namespace brelquin::a11y {
 
@@ -41,15 +42,18 @@ void GlibPump::run() {
 void GlibPump::watch(const std::vector<GPollFD>& fds, int timeout_ms) {
   for (int fd : watched_fds_) Tcl_DeleteFileHandler(fd);
   watched_fds_.clear();
+  // One Tcl handler per descriptor, for everything GLib waits for on it.
+  std::map<int, int> masks;
   for (const GPollFD& fd : fds) {
-    int mask = 0;
+    int& mask = masks[fd.fd];
     if (fd.events & (G_IO_IN | G_IO_HUP | G_IO_ERR)) mask |= TCL_READABLE;
     if (fd.events & G_IO_OUT) mask |= TCL_WRITABLE;
     if (fd.events & G_IO_PRI) mask |= TCL_EXCEPTION;
-    if (!mask || std::find(watched_fds_.begin(), watched_fds_.end(), fd.fd) != watched_fds_.end())
-      continue;
-    Tcl_CreateFileHandler(fd.fd, mask, on_file, this);
-    watched_fds_.push_back(fd.fd);
+  }
+  for (const auto& [fd, mask] : masks) {
+    if (!mask) continue;
+    Tcl_CreateFileHandler(fd, mask, on_file, this);
+    watched_fds_.push_back(fd);
   }
   if (timer_) Tcl_DeleteTimerHandler(timer_);
   timer_ = nullptr;
