@@ -259,10 +259,12 @@ void AccessibleTree::compare(WidgetNode& node) {
   }
   if (node.kind() == WidgetKind::entry || node.kind() == WidgetKind::text ||
       node.kind() == WidgetKind::status) {
-    const std::string text = node.text();
-    if (text != seen.text) {
-      emit_text_change(object, seen.text, text);
-      seen.text = text;
+    if (node.kind() != WidgetKind::text || !appended_only(node, seen)) {
+      const std::string text = node.text();
+      if (text != seen.text) {
+        emit_text_change(object, seen.text, text);
+        seen.text = text;
+      }
     }
     const int caret = node.caret();
     if (caret != seen.caret) {
@@ -296,6 +298,37 @@ void AccessibleTree::compare(WidgetNode& node) {
       lib_.object_notify(reinterpret_cast<GObject*>(object), "accessible-value");
     }
   }
+}
+
+// The output pane grows by lines at its end while a job runs, and may hold
+// a great many: rather than reading it whole at every look, its length and
+// its last characters seen tell whether it only grew (then only the new
+// end is read) or stayed as it was.
+bool AccessibleTree::appended_only(WidgetNode& node, Seen& seen) {
+  const Obj pane = Obj::text(node.path());
+  long count = 0;
+  try {
+    count = std::stol(ask(tk_, {pane, "count", "-chars", "1.0", "end-1c"}));
+  } catch (const std::exception&) {
+    return false;
+  }
+  const long seen_count = static_cast<long>(char_count(seen.text));
+  if (count < seen_count) return false;
+  // The seen text's last characters must still be where they were.
+  const std::string tail = seen.text.substr(seen.text.size() - std::min<size_t>(seen.text.size(), 64));
+  const long tail_count = static_cast<long>(char_count(tail));
+  const std::string at = std::to_string(seen_count - tail_count);
+  const std::string end = std::to_string(seen_count);
+  if (ask(tk_, {pane, "get", Obj::text("1.0 + " + at + " chars"), Obj::text("1.0 + " + end + " chars")}) !=
+      tail)
+    return false;
+  if (count == seen_count) return true;
+  const std::string added = ask(tk_, {pane, "get", Obj::text("1.0 + " + end + " chars"), "end-1c"});
+  if (!added.empty())
+    lib_.signal_emit_by_name(node.object, "text-insert", static_cast<gint>(seen_count),
+                             static_cast<gint>(char_count(added)), added.c_str());
+  seen.text += added;
+  return true;
 }
 
 void AccessibleTree::emit_text_change(AtkObject* object, const std::string& before,

@@ -55,6 +55,7 @@ class AccessibleTree {
   void sync_rows(WidgetNode& list);
   void forget(AtkObject* parent, std::vector<AtkObject*>& kept, size_t index);
   void compare(WidgetNode& node);
+  bool appended_only(WidgetNode& node, Seen& seen);
   void announce(const std::string& status_text);
   void emit_text_change(AtkObject* object, const std::string& before, const std::string& after);
   void set_active(AtkObject* window, bool active);

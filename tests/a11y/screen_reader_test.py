@@ -286,6 +286,9 @@ def main(program):
         print("     verdict:", verdict)
         pane = find(frame, "text")
         print("     pane:", repr(text_of(pane)[-300:]))
+        wait_for(lambda: any(e[0].startswith("object:text-changed:insert") and e[1] == "text"
+                             and "[Exit code: 0]" in str(e[4]) for e in events),
+                 "the pane's new lines in a text-changed:insert event")
         check("yt-dlp --no-color -F \"https://example.com/watch\"" in text_of(pane),
               "the command in the pane's text")
 
