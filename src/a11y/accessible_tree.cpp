@@ -5,6 +5,7 @@
 #include "window/widget_paths.h"
 
 #include <algorithm>
+#include <cctype>
 
 namespace brelquin::a11y {
 namespace {
@@ -50,6 +51,13 @@ std::string without_spinner(const std::string& text) {
       return text.substr(0, text.size() - tail.size());
   }
   return text;
+}
+
+bool says_something(const std::string& text) {
+  return std::any_of(text.begin(), text.end(), [](char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return byte >= 0x80 || std::isalnum(byte);
+  });
 }
 
 size_t char_count(const std::string& text) {
@@ -125,9 +133,9 @@ void AccessibleTree::collect(const std::string& parent,
     WidgetKind kind;
     if (kind_of_class(tk_class, kind)) {
       if (child == widget::status_lbl) kind = WidgetKind::status;
-      // An image without words (a dialog's icon) says nothing.
-      if (kind == WidgetKind::label && ask(tk_, {Obj::text(child), "cget", "-text"}).empty() &&
-          !ask(tk_, {Obj::text(child), "cget", "-image"}).empty())
+      // An image without words (a dialog's icon) or a drawn bar between
+      // groups (" | ") says nothing.
+      if (kind == WidgetKind::label && !says_something(ask(tk_, {Obj::text(child), "cget", "-text"})))
         continue;
       out.emplace_back(child, kind);
     } else if (tk_class == "Frame" || tk_class == "TFrame" || tk_class == "Labelframe" ||

@@ -194,6 +194,9 @@ def main(program):
                            ("list", "Available Formats:"), ("text", "Output:"), ("status bar", None),
                            ("label", "Version/Compatibility: Linux Mint 21/22")]:
             check(find(frame, role, name) is not None, f"{role} {name!r}")
+        labels = [c.name for c in frame if c.getRoleName() == "label"]
+        check(all(any(ch.isalnum() for ch in name) for name in labels),
+              f"no label without words (the bars between groups are left out): {labels}")
         footer = [c for c in frame if c.getRoleName() == "label" and c.name.startswith("Using binary:")]
         check(len(footer) == 1, "the footer label")
         for role, caption in [("entry", "URL:"), ("list", "Available Formats:"), ("text", "Output:")]:
