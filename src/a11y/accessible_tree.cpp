@@ -14,14 +14,21 @@ using tk::Obj;
 
 constexpr int POLL_MS = 150;
 
-// The controls named by the caption above them.
+// The controls named by the caption above them, and the groups of radio
+// buttons by the caption in them.
 struct Captioned {
   const char* caption;
   const char* control;
 };
 constexpr Captioned CAPTIONS[] = {{widget::url_caption, widget::url_entry},
                                   {widget::formats_caption, widget::fmt_list},
-                                  {widget::output_caption, widget::log_box}};
+                                  {widget::output_caption, widget::log_box},
+                                  {widget::mode_caption, widget::mode_group},
+                                  {widget::save_caption, widget::save_group}};
+
+bool is_group(const std::string& path) {
+  return path == widget::mode_group || path == widget::save_group;
+}
 
 std::string ask(const tk::Interp& tk, std::initializer_list<Obj> words) {
   try {
@@ -131,7 +138,9 @@ void AccessibleTree::collect(const std::string& parent,
     if (ask(tk_, {"winfo", "toplevel", Obj::text(child)}) == child) continue;
     const std::string tk_class = ask(tk_, {"winfo", "class", Obj::text(child)});
     WidgetKind kind;
-    if (kind_of_class(tk_class, kind)) {
+    if (is_group(child)) {
+      out.emplace_back(child, WidgetKind::group);
+    } else if (kind_of_class(tk_class, kind)) {
       if (child == widget::status_lbl) kind = WidgetKind::status;
       // An image without words (a dialog's icon) or a drawn bar between
       // groups (" | ") says nothing.
@@ -221,6 +230,13 @@ void AccessibleTree::refresh() {
   sync_children(window_->object, window_children, wanted);
   window_children.push_back(announcer_->object);
   window_->kept_children = window_children;
+  for (const auto& [path, kind] : wanted) {
+    if (kind != WidgetKind::group) continue;
+    WidgetNode* group = nodes_[path];
+    std::vector<std::pair<std::string, WidgetKind>> inside;
+    collect(path, inside);
+    sync_children(group->object, group->kept_children, inside);
+  }
 
   // Dialogs over the window (the message box): each an alert of its own.
   std::vector<std::pair<std::string, WidgetKind>> dialogs;

@@ -98,6 +98,7 @@ AtkRole role_of(WidgetKind kind) {
   switch (kind) {
     case WidgetKind::window: return ATK_ROLE_FRAME;
     case WidgetKind::dialog: return ATK_ROLE_ALERT;
+    case WidgetKind::group: return ATK_ROLE_PANEL;
     case WidgetKind::button: return ATK_ROLE_PUSH_BUTTON;
     case WidgetKind::radio: return ATK_ROLE_RADIO_BUTTON;
     case WidgetKind::check: return ATK_ROLE_CHECK_BOX;
@@ -123,7 +124,8 @@ Facet facet_of(WidgetKind kind) {
     case WidgetKind::status: return Facet::text;
     case WidgetKind::list: return Facet::selection;
     case WidgetKind::progress: return Facet::value;
-    case WidgetKind::label: return Facet::plain;
+    case WidgetKind::label:
+    case WidgetKind::group: return Facet::plain;
   }
   return Facet::plain;
 }
@@ -141,6 +143,7 @@ std::string WidgetNode::name() {
   switch (kind_) {
     case WidgetKind::window:
     case WidgetKind::dialog: return ask(tk(), {"wm", "title", Obj::text(path_)});
+    case WidgetKind::group:
     case WidgetKind::entry:
     case WidgetKind::list:
     case WidgetKind::text: return tree_.caption_of(path_);

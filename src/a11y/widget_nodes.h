@@ -14,7 +14,8 @@ namespace brelquin::a11y {
 
 class AccessibleTree;
 
-enum class WidgetKind { window, dialog, button, radio, check, entry, list, text, label, status, progress };
+// A group is a frame of radio buttons named by its caption.
+enum class WidgetKind { window, dialog, group, button, radio, check, entry, list, text, label, status, progress };
 
 // How a widget of Tk class `tk_class` is shown; false for those left out
 // (scrollbars, frames, menus).

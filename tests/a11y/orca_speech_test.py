@@ -61,7 +61,7 @@ def main(program):
             s.xdotool("key", "--clearmodifiers", "Tab")
             s.wait_for(lambda: name in spoken()[before:], f"Orca saying {name!r}")
         said = spoken()
-        print("     Orca at Get Formats:", said[-1:])
+        print("     Orca from the start to Get Formats:", said)
         s.check(said[-1:] == ["Get Formats push button."], "Orca's last words at Get Formats")
         before = len(spoken())
         s.xdotool("key", "--clearmodifiers", "space")

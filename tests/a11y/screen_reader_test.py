@@ -194,6 +194,11 @@ def main(program):
                            ("list", "Available Formats:"), ("text", "Output:"), ("status bar", None),
                            ("label", "Version/Compatibility: Linux Mint 21/22")]:
             check(find(frame, role, name) is not None, f"{role} {name!r}")
+        for group, members in [("Mode:", ["YouTube", "Other (DailyMotion, Rumble, etc.)"]),
+                               ("Save to:", ["Desktop", "Videos"])]:
+            panel = find(frame, "panel", group)
+            inside = [c.name for c in panel if c.getRoleName() == "radio button"] if panel else []
+            check(inside == members, f"the panel {group!r} holds {members} ({inside})")
         labels = [c.name for c in frame if c.getRoleName() == "label"]
         check(all(any(ch.isalnum() for ch in name) for name in labels),
               f"no label without words (the bars between groups are left out): {labels}")
