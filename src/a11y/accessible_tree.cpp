@@ -82,7 +82,7 @@ AccessibleTree::AccessibleTree(tk::Interp tk, GlibPump& pump, std::string app_na
   app_ = app_holder_.get();
 }
 
-void AccessibleTree::start() {
+void AccessibleTree::build() {
   // The application object lives as long as the process.
   make_accessible(Facet::plain, ATK_ROLE_APPLICATION, app_holder_.release(), nullptr);
   window_ = add_widget(".", WidgetKind::window, app_->object);
@@ -91,7 +91,9 @@ void AccessibleTree::start() {
   make_accessible(Facet::plain, ATK_ROLE_NOTIFICATION, announcer_, window_->object);
   last_announced_ = without_spinner(ask(tk_, {widget::status_lbl, "cget", "-text"}));
   refresh();
+}
 
+void AccessibleTree::follow() {
   const std::string on_focus = tk_.create_command([this](const tk::Words&) { focus_changed(); });
   const std::string on_change = tk_.create_command([this](const tk::Words&) { refresh(); });
   tk_.call({"bind", "all", "<FocusIn>", Obj::text("+" + on_focus)});

@@ -26,8 +26,10 @@ class AccessibleTree {
 
   AtkObject* root() const { return app_->object; }
   const tk::Interp& tk() const { return tk_; }
-  // Builds the objects and starts following the window.
-  void start();
+  // Builds the objects.
+  void build();
+  // Starts following the window: its focus, its changes.
+  void follow();
 
   // The caption naming an entry, a list or the pane.
   std::string caption_of(const std::string& path) const;

@@ -36,8 +36,10 @@ struct ScreenReaderSupport {
     register_atk_types([built] { return built->root(); });
     atk().set_prgname(app_name.c_str());
     // The objects first: the bridge reads the root as it starts.
-    tree->start();
+    tree->build();
+    // Without the accessibility bus the objects stay unused, unfollowed.
     if (atk().bridge_adaptor_init(nullptr, nullptr) != 0) return;
+    tree->follow();
     pump->run();
   }
 };
