@@ -111,7 +111,7 @@ def xdotool(*args):
     subprocess.run(["xdotool", *args], check=True, capture_output=True)
 
 
-def start_session(work, children, program):
+def start_session(work, children, program, extra_env=None):
     """A screen, a session bus, an accessibility bus and the program on
     them; returns the environment and the fake yt-dlp's path."""
     # A screen of its own: real key presses must reach no other test's window.
@@ -137,7 +137,7 @@ def start_session(work, children, program):
         f.write(LISTING)
     os.chmod(fake, 0o755)
     os.makedirs(os.path.join(work, "Desktop"))
-    app = subprocess.Popen([program, fake], env=env)
+    app = subprocess.Popen([program, fake], env=dict(env, **(extra_env or {})))
     children.append(app)
     wait_for(lambda: subprocess.run(["xdotool", "search", "--class", "Tovaskel"],
                                     capture_output=True).returncode == 0, "the window")
