@@ -47,6 +47,6 @@ until busctl --user get-property org.a11y.Bus /org/a11y/bus org.a11y.Status IsEn
 done
 busctl --user set-property org.a11y.Bus /org/a11y/bus org.a11y.Status IsEnabled b false
 measure "no assistive technology (IsEnabled false)"
-NO_AT_BRIDGE=1 measure "NO_AT_BRIDGE=1: the bus never asked (as before)"
+NO_AT_BRIDGE=1 measure "NO_AT_BRIDGE=1 (the bus never asked)"
 busctl --user set-property org.a11y.Bus /org/a11y/bus org.a11y.Status IsEnabled b true
 measure "a screen reader runs (IsEnabled true)"

@@ -304,9 +304,14 @@ def main(program):
         formats[0].queryAction().doAction(0)
         wait_for(lambda: "selected" in states(formats[0]) and "focused" in states(formats),
                  "the first row chosen")
+        del events[:]
         xdotool("key", "--clearmodifiers", "Down")
         wait_for(lambda: formats.querySelection().getSelectedChild(0).name == rows[1]
                  and "selected" in states(formats[1]), "the second row selected after Down")
+        wait_for(lambda: any(e[0] == "object:state-changed:selected" and e[3] == 1 and e[2] == rows[1]
+                             for e in events), "a selected event on the second row")
+        wait_for(lambda: any(e[0] == "object:active-descendant-changed" and e[1] == "list"
+                             for e in events), "the list's active row changing")
 
         # A download: Stop and the progress bar while it runs, the bar's value
         # the percentage shown; Stop through its action ends it.
