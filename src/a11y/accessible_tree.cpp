@@ -1,6 +1,7 @@
 #include "a11y/accessible_tree.h"
 
 #include "a11y/atk_types.h"
+#include "a11y/tk_answers.h"
 #include "window/status_colors.h"
 #include "window/widget_paths.h"
 
@@ -28,25 +29,6 @@ constexpr Captioned CAPTIONS[] = {{widget::url_caption, widget::url_entry},
 
 bool is_group(const std::string& path) {
   return path == widget::mode_group || path == widget::save_group;
-}
-
-std::string ask(const tk::Interp& tk, std::initializer_list<Obj> words) {
-  try {
-    return tk.call(words).str();
-  } catch (const tk::TclError&) {
-    return {};
-  }
-}
-
-std::vector<std::string> words_of(const tk::Interp& tk, const std::string& list) {
-  std::vector<std::string> out;
-  Obj items = Obj::text(list);
-  Tcl_Obj** elements = nullptr;
-  int count = 0;
-  if (Tcl_ListObjGetElements(nullptr, items.get(), &count, &elements) != TCL_OK) return out;
-  for (int i = 0; i < count; ++i) out.push_back(Obj(elements[i]).str());
-  (void)tk;
-  return out;
 }
 
 // The status line's text without the spinner's turning mark: the same
@@ -136,7 +118,7 @@ WidgetNode* AccessibleTree::add_widget(const std::string& path, WidgetKind kind,
 // were made; frames are looked through, other toplevels left to themselves.
 void AccessibleTree::collect(const std::string& parent,
                              std::vector<std::pair<std::string, WidgetKind>>& out) {
-  for (const std::string& child : words_of(tk_, ask(tk_, {"winfo", "children", Obj::text(parent)}))) {
+  for (const std::string& child : words_of(ask(tk_, {"winfo", "children", Obj::text(parent)}))) {
     if (ask(tk_, {"winfo", "toplevel", Obj::text(child)}) == child) continue;
     const std::string tk_class = ask(tk_, {"winfo", "class", Obj::text(child)});
     WidgetKind kind;
@@ -242,7 +224,7 @@ void AccessibleTree::refresh() {
 
   // Dialogs over the window (the message box): each an alert of its own.
   std::vector<std::pair<std::string, WidgetKind>> dialogs;
-  for (const std::string& child : words_of(tk_, ask(tk_, {"winfo", "children", "."}))) {
+  for (const std::string& child : words_of(ask(tk_, {"winfo", "children", "."}))) {
     if (ask(tk_, {"winfo", "toplevel", Obj::text(child)}) != child) continue;
     if (ask(tk_, {"winfo", "class", Obj::text(child)}) != "Dialog") continue;
     if (ask(tk_, {"winfo", "ismapped", Obj::text(child)}) != "1") continue;

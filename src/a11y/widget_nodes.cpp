@@ -2,6 +2,7 @@
 
 #include "a11y/accessible_tree.h"
 #include "a11y/atk_types.h"
+#include "a11y/tk_answers.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -12,35 +13,13 @@ namespace {
 
 using tk::Obj;
 
-// A Tk answer as text; empty when the widget is gone or has no such option.
-std::string ask(const tk::Interp& tk, std::initializer_list<Obj> words) {
-  try {
-    return tk.call(words).str();
-  } catch (const tk::TclError&) {
-    return {};
-  }
-}
-
-long ask_number(const tk::Interp& tk, std::initializer_list<Obj> words, long otherwise = 0) {
-  const std::string answer = ask(tk, words);
-  if (answer.empty()) return otherwise;
-  char* end = nullptr;
-  const long value = std::strtol(answer.c_str(), &end, 10);
-  return end && *end == '\0' ? value : otherwise;
-}
-
-std::vector<int> numbers(const tk::Interp& tk, const std::string& list) {
+// The whole numbers of a Tcl list (a selection, a bounding box).
+std::vector<int> numbers(const std::string& list) {
   std::vector<int> out;
-  try {
-    const Obj items = tk.call({"lrange", Obj::text(list), "0", "end"});
-    Tcl_Obj** elements = nullptr;
-    int count = 0;
-    if (Tcl_ListObjGetElements(nullptr, items.get(), &count, &elements) != TCL_OK) return out;
-    for (int i = 0; i < count; ++i) {
-      int value = 0;
-      if (Tcl_GetIntFromObj(nullptr, elements[i], &value) == TCL_OK) out.push_back(value);
-    }
-  } catch (const tk::TclError&) {
+  for (const std::string& word : words_of(list)) {
+    char* end = nullptr;
+    const long value = std::strtol(word.c_str(), &end, 10);
+    if (end && *end == '\0' && !word.empty()) out.push_back(static_cast<int>(value));
   }
   return out;
 }
@@ -286,7 +265,7 @@ bool WidgetNode::set_caret(int offset) {
 
 std::vector<int> WidgetNode::selected_children() {
   if (gone || kind_ != WidgetKind::list) return {};
-  return numbers(tk(), ask(tk(), {Obj::text(path_), "curselection"}));
+  return numbers(ask(tk(), {Obj::text(path_), "curselection"}));
 }
 
 bool WidgetNode::select_child(int index) {
@@ -336,7 +315,7 @@ void ListRowNode::add_states(AtkStateSet* states) {
 bool ListRowNode::extents(int& x, int& y, int& width, int& height) {
   if (gone || !screen_box(tree_.tk(), list_.path(), x, y, width, height)) return false;
   const std::vector<int> box =
-      numbers(tree_.tk(), ask(tree_.tk(), {Obj::text(list_.path()), "bbox", Obj::number(index_)}));
+      numbers(ask(tree_.tk(), {Obj::text(list_.path()), "bbox", Obj::number(index_)}));
   if (box.size() != 4) return false;
   x += box[0];
   y += box[1];
