@@ -111,7 +111,7 @@ def xdotool(*args):
     subprocess.run(["xdotool", *args], check=True, capture_output=True)
 
 
-def start_session(work, children, program, extra_env=None):
+def start_session(work, children, program, extra_env=None, launcher=True):
     """A screen, a session bus, an accessibility bus and the program on
     them; returns the environment and the fake yt-dlp's path."""
     # A screen of its own: real key presses must reach no other test's window.
@@ -127,9 +127,10 @@ def start_session(work, children, program, extra_env=None):
     address = daemon.stdout.readline().strip()
     env["DBUS_SESSION_BUS_ADDRESS"] = address
     os.environ.update(DBUS_SESSION_BUS_ADDRESS=address, HOME=work, XDG_RUNTIME_DIR=work)
-    launcher = subprocess.Popen(["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"],
-                                env=env, stderr=subprocess.DEVNULL)
-    children.append(launcher)
+    if launcher:
+        children.append(subprocess.Popen(["/usr/libexec/at-spi-bus-launcher",
+                                          "--launch-immediately"], env=env,
+                                         stderr=subprocess.DEVNULL))
     fake = os.path.join(work, "yt-dlp")
     with open(fake, "w") as f:
         f.write(FAKE)
@@ -151,6 +152,12 @@ def on_session_bus(env, pid):
     return any(line.split()[1:2] == [str(pid)] for line in names.splitlines())
 
 
+def loaded(pid, library):
+    """Whether process `pid` has `library` mapped."""
+    with open(f"/proc/{pid}/maps") as maps:
+        return library in maps.read()
+
+
 def end_session(work, children):
     for child in reversed(children):
         child.terminate()
@@ -170,6 +177,8 @@ def main(program):
         # session bus: it finds no screen reader, and one starts now.
         wait_for(lambda: on_session_bus(env, app.pid), "the program on the session bus")
         check(our_app() is None, "not on the accessibility bus while no screen reader runs")
+        check(not loaded(app.pid, "libatk") and not loaded(app.pid, "libglib"),
+              "neither ATK nor GLib loaded while no screen reader runs")
         subprocess.run(["busctl", "--user", "set-property", "org.a11y.Bus", "/org/a11y/bus",
                         "org.a11y.Status", "ScreenReaderEnabled", "b", "true"], env=env, check=True)
         started = time.monotonic()
@@ -182,6 +191,7 @@ def main(program):
                      "object:text-changed:insert", "object:text-changed:delete", "object:children-changed", "window:activate",
                      "object:active-descendant-changed", "object:announcement", "focus:"]:
             pyatspi.Registry.registerEventListener(on_event, kind)
+        check(loaded(app.pid, "libatk-bridge-2.0"), "the bridge loaded once one runs")
         frame = application[0]
         check(frame.getRoleName() == "frame" and frame.name == "Brelquin", "a frame named Brelquin")
 
