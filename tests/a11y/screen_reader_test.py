@@ -302,6 +302,9 @@ def main(program):
                                and e[1] == "notification" for e in events) else None,
                            "an event carrying the listing's verdict")
         print("     verdict:", verdict)
+        wait_for(lambda: any(e[0] == "object:announcement" and e[1] == "status bar"
+                             and e[4] == verdict for e in events),
+                 "the status bar announcing the verdict")
         pane = find(frame, "text")
         print("     pane:", repr(text_of(pane)[-300:]))
         wait_for(lambda: any(e[0].startswith("object:text-changed:insert") and e[1] == "text"
