@@ -15,3 +15,8 @@ cmake --build "$dir" -j2 --target brelquin_bench >/dev/null
 
 xvfb-run -a -s "-screen 0 1280x1024x24" \
   "$dir/bench/brelquin_bench" suite --out "$dir/bench-results" "$@"
+
+# Start-up and idle memory as the accessibility bus finds the program: with
+# no screen reader nothing of it is loaded; with one, ATK and its bridge.
+xvfb-run -a -s "-screen 0 1280x1024x24" \
+  bash "$top/bench/a11y_startup.sh" "$dir/bench/brelquin_bench" "$dir/brelquin"

@@ -12,6 +12,9 @@ program_packages=(
   # build
   g++ cmake make pkg-config tcl8.6-dev tk8.6-dev libx11-dev libxrandr-dev libxi-dev libutf8proc-dev libxft-dev
   libfontconfig-dev libsystemd-dev
+  # ATK and its AT-SPI bridge: headers to build, the libraries loaded only
+  # while a screen reader runs
+  libatk1.0-dev libatk-bridge2.0-dev libatk1.0-0 libatk-bridge2.0-0
   # run (tkdnd: links dropped onto the window)
   tk8.6 tkdnd yt-dlp ffmpeg
   # an emoji font, so emoji in titles draw in colour
@@ -28,6 +31,9 @@ test_packages=(
   xvfb xauth x11-utils xdotool imagemagick python3-xlib dbus-daemon
   # monitors and window managers the window is fitted under
   x11-xserver-utils metacity openbox
+  # an accessibility bus, a screen reader's view of the window, the screen
+  # reader itself
+  at-spi2-core python3-pyatspi orca
   # fuzzing and sanitizers
   clang libclang-rt-14-dev
   # packaging checks

@@ -1,5 +1,6 @@
 #include "app/startup.h"
 
+#include "a11y/screen_reader.h"
 #include "app/color_font_guard.h"
 #include "app/home_paths.h"
 #include "app/tcl_panic.h"
@@ -84,6 +85,7 @@ int run_app(const char* argv0, const std::optional<std::string>& yt_dlp) {
   }
   set_first_icon(interp, icon_candidates());
   auto window = std::make_unique<RIRIV_IDO>(tk::Interp(interp), constants);
+  a11y::offer_to_screen_readers(interp, "Brelquin");
   Tk_MainLoop();
 
   // Job threads may still be waiting on the window that just closed: end the

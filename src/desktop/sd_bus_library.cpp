@@ -18,6 +18,10 @@ std::optional<SdBus> load_sd_bus() {
   if (!library) return std::nullopt;
   SdBus bus{};
   if (resolve(library, "sd_bus_open_user", bus.open_user) &&
+      resolve(library, "sd_bus_new", bus.new_bus) &&
+      resolve(library, "sd_bus_set_address", bus.set_address) &&
+      resolve(library, "sd_bus_set_bus_client", bus.set_bus_client) &&
+      resolve(library, "sd_bus_start", bus.start) &&
       resolve(library, "sd_bus_is_ready", bus.is_ready) &&
       resolve(library, "sd_bus_is_open", bus.is_open) &&
       resolve(library, "sd_bus_get_fd", bus.get_fd) &&
@@ -27,6 +31,7 @@ std::optional<SdBus> load_sd_bus() {
       resolve(library, "sd_bus_close_unref", bus.close_unref) &&
       resolve(library, "sd_bus_message_new_method_call", bus.new_method_call) &&
       resolve(library, "sd_bus_message_append", bus.append) &&
+      resolve(library, "sd_bus_message_set_auto_start", bus.set_auto_start) &&
       resolve(library, "sd_bus_message_open_container", bus.open_container) &&
       resolve(library, "sd_bus_message_close_container", bus.close_container) &&
       resolve(library, "sd_bus_message_unref", bus.message_unref) &&

@@ -11,6 +11,10 @@ namespace brelquin {
 
 struct SdBus {
   decltype(&sd_bus_open_user) open_user;
+  decltype(&sd_bus_new) new_bus;
+  decltype(&sd_bus_set_address) set_address;
+  decltype(&sd_bus_set_bus_client) set_bus_client;
+  decltype(&sd_bus_start) start;
   decltype(&sd_bus_is_ready) is_ready;
   decltype(&sd_bus_is_open) is_open;
   decltype(&sd_bus_get_fd) get_fd;
@@ -20,6 +24,7 @@ struct SdBus {
   decltype(&sd_bus_close_unref) close_unref;
   decltype(&sd_bus_message_new_method_call) new_method_call;
   decltype(&sd_bus_message_append) append;
+  decltype(&sd_bus_message_set_auto_start) set_auto_start;
   decltype(&sd_bus_message_open_container) open_container;
   decltype(&sd_bus_message_close_container) close_container;
   decltype(&sd_bus_message_unref) message_unref;

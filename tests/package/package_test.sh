@@ -67,7 +67,7 @@ recommends=$(field Recommends)
 for lib in libtcl8.6 libtk8.6; do
   check "Depends names $lib ($depends)" has "$depends" "$lib"
 done
-for tool in yt-dlp ffmpeg tkdnd; do
+for tool in yt-dlp ffmpeg tkdnd libatk1.0-0 libatk-bridge2.0-0; do
   check "Recommends names $tool ($recommends)" has "$recommends" "$tool"
 done
 

@@ -17,7 +17,8 @@ ALLOWED = {
     "input": {"tk", "x11", "text"},
     "desktop": {"text"},
     "window": {"address", "desktop", "input", "jobs", "process", "tk", "x11", "text"},
-    "app": {"window", "address", "desktop", "input", "jobs", "process", "tk", "x11", "text"},
+    "a11y": {"window", "desktop", "tk", "text"},
+    "app": {"a11y", "window", "address", "desktop", "input", "jobs", "process", "tk", "x11", "text"},
 }
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"/]+)/')
 
