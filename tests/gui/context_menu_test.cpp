@@ -3,6 +3,7 @@
 #include "support/run_program.h"
 #include "window_fixture.h"
 
+#include <X11/Xlib.h>
 #include <tk.h>
 
 #include <chrono>
@@ -304,6 +305,60 @@ TEST_F(MenuClosingTest, ThePostedMenuGoesAwayWhenTheUserTurnsElsewhere) {
     EXPECT_TRUE(pump_until([&] { return !mapped(menu); }, 5s));
     c.come_back();
   }
+}
+
+// Every connection the X server admits, held open until the filler goes:
+// a server full of clients, as a busy desktop's can be.
+class FullServer {
+ public:
+  FullServer() {
+    while (connections_.size() < 4096) {
+      Display* display = XOpenDisplay(nullptr);
+      if (!display) return;
+      connections_.push_back(display);
+    }
+  }
+  ~FullServer() {
+    for (Display* display : connections_) XCloseDisplay(display);
+  }
+  FullServer(const FullServer&) = delete;
+  FullServer& operator=(const FullServer&) = delete;
+
+ private:
+  std::vector<Display*> connections_;
+};
+
+// The connection that watches presses outside a menu could not be opened
+// at one post (the server was full): at the next post it is, and a click
+// on the desktop closes that menu. The pointer rests on the desktop
+// throughout, so that only that watch can tell of the click.
+TEST_F(MenuClosingTest, AServerFullOnceStillLetsLaterMenusCloseOnAClickOutside) {
+  const std::string x = std::to_string(std::stol(call({"winfo", "screenwidth", "."})) - 2);
+  const std::string y = std::to_string(std::stol(call({"winfo", "screenheight", "."})) - 2);
+  ASSERT_EQ(call({"winfo", "containing", Obj::text(x), Obj::text(y)}), "");
+  xdotool({"mousemove", x, y});
+  pump_for(300ms);
+  focus_window(widget::url_entry);
+  const std::string menu = widget::url_entry + std::string(".ctx_menu");
+  const auto post = [&] {
+    call({"event", "generate", widget::url_entry, "<Button-3>", "-x", "5", "-y", "5", "-rootx",
+          "50", "-rooty", "50"});
+    eval("update");
+    ASSERT_TRUE(mapped(menu));
+  };
+  {
+    FullServer full;
+    Display* one_more = XOpenDisplay(nullptr);
+    ASSERT_EQ(one_more, nullptr) << "the server still admits clients";
+    post();
+    call({"::tk::MenuUnpost", ""});
+    eval("update");
+  }
+  post();
+  pump_for(300ms);
+  ASSERT_TRUE(mapped(menu));
+  xdotool({"click", "1"});
+  EXPECT_TRUE(pump_until([&] { return !mapped(menu); }, 5s));
 }
 
 }  // namespace
