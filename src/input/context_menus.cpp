@@ -2,6 +2,7 @@
 
 #include "input/edit_actions.h"
 #include "x11/focus_loss.h"
+#include "x11/implicit_focus.h"
 #include "x11/pointer_presses.h"
 
 #include <tk.h>
@@ -86,6 +87,20 @@ std::optional<std::string> posted_menu(const tk::Interp& tk) {
   return posted.str();
 }
 
+// A posted menu holds no grab, so Tk's implicit focus could claim the
+// keyboard for it during a window manager's Alt+Tab grab and hand it to
+// PointerRoot afterwards, over the window manager's choice.
+void refuse_implicit_focus_for(const tk::Interp& tk, const std::string& menu) {
+  x11::refuse_implicit_focus(Tk_NameToWindow(tk.raw(), menu.c_str(), Tk_MainWindow(tk.raw())));
+}
+
+// Whether the keyboard has gone to another program: then nothing may move
+// the X focus, or the window that has it would lose it.
+bool focus_is_elsewhere(const tk::Interp& tk) {
+  const Tk_Window main = Tk_MainWindow(tk.raw());
+  return main && !x11::focus_is_ours(Tk_Display(main));
+}
+
 // Posts the menu at the pointer (screen coordinates `x`, `y`); the grab
 // that tk_popup leaves on X11 is released at once, even when posting failed
 // (that error is passed on). From then on presses anywhere are watched.
@@ -98,6 +113,7 @@ void pop_up(const tk::Interp& tk, const std::string& menu, const Obj& x, const O
     throw;
   }
   tk.call({"grab", "release", menu_name});
+  refuse_implicit_focus_for(tk, menu);
   if (PostedMenuWatch* watch = posted_menu_watch(tk)) {
     std::tie(watch->x, watch->y) = place_of(tk, watch->toplevel);
     watch->presses->start();
@@ -119,6 +135,7 @@ void take_down_posted_menu(const tk::Interp& tk, bool focus_gone = false) {
   if (PostedMenuWatch* watch = posted_menu_watch(tk)) watch->presses->stop();
   const std::optional<std::string> posted = posted_menu(tk);
   if (!posted) return;
+  focus_gone = focus_gone || focus_is_elsewhere(tk);
   if (focus_gone) tk.set_var("::tk::Priv(focus)", Obj(""));
   const Obj keyboard = tk.call({"focus"});
   tk.call({"::tk::MenuUnpost", ""});
