@@ -255,5 +255,50 @@ TEST_F(SwayTest, APostedMenuClosesAfterAClickOnTheTitleBarOrOnSwaybar) {
   }
 }
 
+// A link dragged from a GTK 3 program that speaks Wayland itself onto the
+// window: wlroots hands the drag's data to X only while an X window has
+// the drag, so the window reads it early; the address holds the link.
+TEST_F(SwayTest, ADragFromANativeWaylandProgramFillsTheAddress) {
+  ASSERT_TRUE(pump_until(
+      [&] { return !call({"bind", widget::log_box, "<<DropTargetTypes>>"}).empty(); }, 5s))
+      << "drops were never set up";
+  const std::string link = "https://example.com/watch?v=from-wayland";
+  EnvMap env = SwaySession::get().env();
+  env["GDK_BACKEND"] = "wayland";
+  env["NO_AT_BRIDGE"] = "1";
+  ChildProcess source = ChildProcess::spawn(
+      "/usr/bin/python3", {support_file("wayland_drag_source.py"), link}, env);
+  std::string said;
+  ASSERT_TRUE(pump_until([&] {
+    pollfd ready{source.output_fd(), POLLIN, 0};
+    if (::poll(&ready, 1, 0) > 0) {
+      char buffer[256];
+      said.append(buffer, source.read(buffer, sizeof buffer));
+    }
+    return said.find("ready") != std::string::npos;
+  }, 20s)) << said;
+  // sway tiles the two windows side by side: ours on the left.
+  ASSERT_TRUE(pump_until([&] { return winfo("width", ".") < WIDTH * 3 / 4; }, 5s));
+  pump_for(300ms);
+  const long from_x = WIDTH * 3 / 4, from_y = HEIGHT / 2;
+  const long to_x = winfo("rootx", widget::log_box) + winfo("width", widget::log_box) / 2;
+  const long to_y = winfo("rooty", widget::log_box) + winfo("height", widget::log_box) / 2;
+  move_to(from_x, from_y);
+  pump_for(100ms);
+  pointer("press 1");
+  // A hand's drag: many small steps, over the window, a rest, the release.
+  for (int step = 1; step <= 20; ++step) {
+    move_to(from_x + (to_x - from_x) * step / 20, from_y + (to_y - from_y) * step / 20);
+    pump_for(20ms);
+  }
+  move_to(to_x + 5, to_y + 5);
+  pump_for(300ms);
+  pointer("release 1");
+  EXPECT_TRUE(pump_until([&] { return call({widget::url_entry, "get"}) == link; }, 10s))
+      << "the address holds \"" << call({widget::url_entry, "get"}) << "\"";
+  ::kill(source.pid(), SIGTERM);
+  source.wait();
+}
+
 }  // namespace
 }  // namespace brelquin
