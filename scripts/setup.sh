@@ -28,6 +28,10 @@ test_packages=(
   xvfb xauth x11-utils xdotool imagemagick python3-xlib dbus-daemon
   # monitors and window managers the window is fitted under
   x11-xserver-utils metacity openbox
+  # desktops the window is tried under: Cinnamon on Xvfb; sway headless with
+  # XWayland, a virtual pointer of the tests' own (libwayland-dev) and a
+  # GTK 3 program that drags over Wayland
+  cinnamon sway xwayland libwayland-dev python3-gi gir1.2-gtk-3.0
   # fuzzing and sanitizers
   clang libclang-rt-14-dev
   # packaging checks
