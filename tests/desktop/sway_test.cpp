@@ -209,11 +209,6 @@ class SwayTest : public WindowTest {
   static constexpr const char* MENU = ".url_entry.ctx_menu";
 };
 
-TEST_F(SwayTest, TheDisplayIsXWaylandsAndItsOutputSaysSo) {
-  const ProgramResult outputs = run_program("xrandr", {});
-  EXPECT_NE(outputs.output.find("XWAYLAND"), std::string::npos) << outputs.output;
-}
-
 // The pointer goes from the menu to sway's title bar over the window, or to
 // swaybar at the top of the screen, and clicks there: X hears of neither
 // the press nor a focus change, only that the pointer left for no X window.
@@ -227,6 +222,9 @@ TEST_F(SwayTest, APostedMenuClosesAfterAClickOnTheTitleBarOrOnSwaybar) {
        [&] { return std::pair{winfo("rootx", ".") + winfo("width", ".") / 2, winfo("rooty", ".") - 8}; }},
       {"swaybar", [&] { return std::pair{long{WIDTH / 2}, 4L}; }},
   };
+  // The display is XWayland's, and its outputs say so.
+  const ProgramResult outputs = run_program("xrandr", {});
+  ASSERT_NE(outputs.output.find("XWAYLAND"), std::string::npos) << outputs.output;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const long x = winfo("rootx", widget::url_entry) + 40;
