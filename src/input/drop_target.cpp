@@ -218,7 +218,6 @@ void DropTarget::read_early() {
                       [](SelectionFailure) {}});
 }
 
-
 void DropTarget::finish(Window source, Window target, bool accepted) {
   const long action = accepted ? static_cast<long>(xdnd_action_copy_) : None;
   x11::send_client_message(display_, source, source, xdnd_finished_,
