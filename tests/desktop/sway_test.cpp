@@ -111,12 +111,17 @@ class SwaySession {
     ::chmod(folder_->path().c_str(), 0755);
     ::chown(runtime_.c_str(), 65534, 65534);
     ::chmod(runtime_.c_str(), 0700);
+    // swaybar outlives a sway that was killed (and then spins): it goes
+    // with sway.
+    const std::string bar = folder_->write_script(
+        "swaybar", "exec setpriv --pdeathsig SIGKILL -- swaybar \"$@\"\n");
     const std::string config = folder_->write_file(
         "sway.conf",
         "xwayland enable\n"
         "output HEADLESS-1 resolution " + std::to_string(WIDTH) + "x" + std::to_string(HEIGHT) +
             "\n"
-            "bar {\n  position top\n  status_command echo status\n}\n");
+            "bar {\n  position top\n  status_command echo status\n  swaybar_command " + bar +
+            "\n}\n");
     ::chmod(config.c_str(), 0644);
     env_ = clean_subprocess_env();
     env_["HOME"] = runtime_;
