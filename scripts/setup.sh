@@ -34,6 +34,10 @@ test_packages=(
   # an accessibility bus, a screen reader's view of the window, the screen
   # reader itself
   at-spi2-core python3-pyatspi orca
+  # desktops the window is tried under: Cinnamon on Xvfb; sway headless with
+  # XWayland, a virtual pointer of the tests' own (libwayland-dev) and a
+  # GTK 3 program that drags over Wayland
+  cinnamon sway xwayland libwayland-dev python3-gi gir1.2-gtk-3.0
   # fuzzing and sanitizers
   clang libclang-rt-14-dev
   # packaging checks

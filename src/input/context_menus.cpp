@@ -2,6 +2,8 @@
 
 #include "input/edit_actions.h"
 #include "x11/focus_loss.h"
+#include "x11/implicit_focus.h"
+#include "x11/pointer_away.h"
 #include "x11/pointer_presses.h"
 
 #include <tk.h>
@@ -58,6 +60,9 @@ void put_on_clipboard(const tk::Interp& tk, const std::string& widget, const Obj
 struct PostedMenuWatch {
   std::string toplevel;
   std::unique_ptr<x11::PointerPresses> presses;
+  // Under XWayland, the pointer gone to a Wayland surface, where presses
+  // reach no X client.
+  std::unique_ptr<x11::PointerAway> away;
   long x = 0, y = 0;  // the toplevel's place on the screen at the post
 };
 
@@ -86,6 +91,20 @@ std::optional<std::string> posted_menu(const tk::Interp& tk) {
   return posted.str();
 }
 
+// A posted menu holds no grab, so Tk's implicit focus could claim the
+// keyboard for it during a window manager's Alt+Tab grab and hand it to
+// PointerRoot afterwards, over the window manager's choice.
+void refuse_implicit_focus_for(const tk::Interp& tk, const std::string& menu) {
+  x11::refuse_implicit_focus(Tk_NameToWindow(tk.raw(), menu.c_str(), Tk_MainWindow(tk.raw())));
+}
+
+// Whether the keyboard has gone to another program: then nothing may move
+// the X focus, or the window that has it would lose it.
+bool focus_is_elsewhere(const tk::Interp& tk) {
+  const Tk_Window main = Tk_MainWindow(tk.raw());
+  return main && !x11::focus_is_ours(Tk_Display(main));
+}
+
 // Posts the menu at the pointer (screen coordinates `x`, `y`); the grab
 // that tk_popup leaves on X11 is released at once, even when posting failed
 // (that error is passed on). From then on presses anywhere are watched.
@@ -98,9 +117,11 @@ void pop_up(const tk::Interp& tk, const std::string& menu, const Obj& x, const O
     throw;
   }
   tk.call({"grab", "release", menu_name});
+  refuse_implicit_focus_for(tk, menu);
   if (PostedMenuWatch* watch = posted_menu_watch(tk)) {
     std::tie(watch->x, watch->y) = place_of(tk, watch->toplevel);
     watch->presses->start();
+    watch->away->start();
   }
 }
 
@@ -116,9 +137,13 @@ constexpr const char* MENU_BUTTONS[] = {"<Button-3>", "<Button-2>"};
 // over (metacity then leaves no window focused), and the window gives its
 // keyboard back to the same widget once it is focused again.
 void take_down_posted_menu(const tk::Interp& tk, bool focus_gone = false) {
-  if (PostedMenuWatch* watch = posted_menu_watch(tk)) watch->presses->stop();
+  if (PostedMenuWatch* watch = posted_menu_watch(tk)) {
+    watch->presses->stop();
+    watch->away->stop();
+  }
   const std::optional<std::string> posted = posted_menu(tk);
   if (!posted) return;
+  focus_gone = focus_gone || focus_is_elsewhere(tk);
   if (focus_gone) tk.set_var("::tk::Priv(focus)", Obj(""));
   const Obj keyboard = tk.call({"focus"});
   tk.call({"::tk::MenuUnpost", ""});
@@ -133,7 +158,10 @@ void on_press_anywhere(const tk::Interp& tk, const std::string& toplevel, const 
                        const Obj& y) {
   const std::optional<std::string> posted = posted_menu(tk);
   if (!posted || tk.call({"winfo", "ismapped", Obj::text(*posted)}).str() != "1") {
-    if (PostedMenuWatch* watch = posted_menu_watch(tk)) watch->presses->stop();
+    if (PostedMenuWatch* watch = posted_menu_watch(tk)) {
+      watch->presses->stop();
+      watch->away->stop();
+    }
     return;
   }
   if (tk.call({"winfo", "containing", "-displayof", Obj::text(toplevel), x, y}).str().empty())
@@ -189,10 +217,12 @@ void close_context_menus_with(const tk::Interp& tk, const std::string& toplevel)
   const std::string on_press_elsewhere = tk.create_command([tk, toplevel](const tk::Words& args) {
     on_press_anywhere(tk, toplevel, args.at(0), args.at(1));
   });
+  const Tk_Window main = Tk_NameToWindow(tk.raw(), toplevel.c_str(), Tk_MainWindow(tk.raw()));
+  const std::string on_pointer_away =
+      tk.create_command([tk](const tk::Words&) { take_down_posted_menu(tk); });
   auto* watch = new PostedMenuWatch{
-      toplevel, std::make_unique<x11::PointerPresses>(
-                    tk.raw(), Tk_NameToWindow(tk.raw(), toplevel.c_str(), Tk_MainWindow(tk.raw())),
-                    on_press_elsewhere)};
+      toplevel, std::make_unique<x11::PointerPresses>(tk.raw(), main, on_press_elsewhere),
+      std::make_unique<x11::PointerAway>(tk.raw(), main, on_pointer_away)};
   Tcl_SetAssocData(tk.raw(), WATCH_KEY, forget_watch, watch);
   // Moved (dragged by its title bar, placed by the keyboard), the window
   // leaves no menu floating where it was.

@@ -69,11 +69,17 @@ DropTarget::DropTarget(const tk::Interp& interp, Tk_Window main_window, TakeText
       xdnd_drop_(x11::intern_atom(display_, "XdndDrop")),
       xdnd_finished_(x11::intern_atom(display_, "XdndFinished")),
       xdnd_action_copy_(x11::intern_atom(display_, "XdndActionCopy")),
+      xdnd_enter_(x11::intern_atom(display_, "XdndEnter")),
+      xdnd_position_(x11::intern_atom(display_, "XdndPosition")),
+      xdnd_leave_(x11::intern_atom(display_, "XdndLeave")),
       foreign_errors_(display_, FOREIGN_WINDOW_REQUESTS),
-      reader_(main_window) {
+      reader_(main_window),
+      early_reader_(main_window) {
   Tk_CreateGenericHandler(on_event, this);
   position_command_ = interp_.create_command([this](const tk::Words&) {
-    interp_.set_result(Obj(reader_.busy() ? "refuse_drop" : "copy"));
+    if (reader_.busy()) return interp_.set_result(Obj("refuse_drop"));
+    read_early();
+    interp_.set_result(Obj("copy"));
   });
 }
 
@@ -119,9 +125,21 @@ void DropTarget::on_structure(ClientData data, XEvent* event) {
 int DropTarget::on_event(ClientData data, XEvent* event) {
   auto* target = static_cast<DropTarget*>(data);
   if (event->type != ClientMessage || event->xany.display != target->display_ ||
-      event->xclient.message_type != target->xdnd_drop_ || event->xclient.format != 32 ||
-      !Tk_IdToWindow(target->display_, event->xclient.window))
+      event->xclient.format != 32 || !Tk_IdToWindow(target->display_, event->xclient.window))
     return 0;
+  const Atom message = event->xclient.message_type;
+  if (message == target->xdnd_enter_ || message == target->xdnd_leave_) {
+    target->forget_early_read();
+    return 0;
+  }
+  if (message == target->xdnd_position_) {
+    // Kept for the early read, which the extension's answer to this very
+    // message asks for.
+    target->position_time_ =
+        static_cast<Time>(static_cast<unsigned long>(event->xclient.data.l[3]) & 0xffffffffUL);
+    return 0;
+  }
+  if (message != target->xdnd_drop_) return 0;
   try {
     target->take_drop(event->xclient);
   } catch (const std::exception& error) {
@@ -153,6 +171,9 @@ void DropTarget::take_drop(const XClientMessageEvent& drop) {
   const auto time = static_cast<Time>(static_cast<unsigned long>(drop.data.l[2]) & 0xffffffffUL);
   source_ = source;
   target_ = drop.window;
+  // An early read still under way is given up: the source serves the
+  // drop's own read alone, as ever.
+  early_reader_.cancel();
   reader_.read("XdndSelection", std::move(targets), time, MAX_DROP_BYTES,
                {[this](x11::SelectionData data) { drop_read(data); },
                 [this](SelectionFailure failure) { drop_failed(failure); }});
@@ -161,6 +182,7 @@ void DropTarget::take_drop(const XClientMessageEvent& drop) {
 void DropTarget::drop_read(const x11::SelectionData& data) {
   finish(source_, target_, true);
   source_ = target_ = None;
+  forget_early_read();
   try {
     take_(Obj::text(text_of_drop(data.target, data.type, data.bytes)));
   } catch (const std::exception& error) {
@@ -169,9 +191,31 @@ void DropTarget::drop_read(const x11::SelectionData& data) {
 }
 
 void DropTarget::drop_failed(SelectionFailure failure) {
+  if (failure == SelectionFailure::refused && early_source_ == source_ && early_data_)
+    return drop_read(*std::exchange(early_data_, std::nullopt));
   finish(source_, target_, false);
   source_ = target_ = None;
+  forget_early_read();
   report_failure(failure_line(failure));
+}
+
+void DropTarget::forget_early_read() {
+  early_reader_.cancel();
+  early_source_ = None;
+  early_data_.reset();
+}
+
+void DropTarget::read_early() {
+  const std::optional<long> source = interp_.get_var(DRAG_SOURCE).as_long();
+  if (!source || *source == 0 || early_source_ != None) return;
+  const std::vector<Obj> types = interp_.get_var(COMMON_TYPES).elements();
+  if (types.empty()) return;
+  std::vector<std::string> targets;
+  for (const Obj& type : types) targets.push_back(type.str());
+  early_source_ = static_cast<Window>(*source);
+  early_reader_.read("XdndSelection", std::move(targets), position_time_, MAX_DROP_BYTES,
+                     {[this](x11::SelectionData data) { early_data_ = std::move(data); },
+                      [](SelectionFailure) {}});
 }
 
 void DropTarget::finish(Window source, Window target, bool accepted) {

@@ -9,6 +9,15 @@
 // a time and at most 1 MiB, while the window goes on as ever. The requests
 // the extension makes to a source's window, which may be gone by then, end
 // nothing (x11::ForeignWindowErrors).
+//
+// Some sources hand their data over only while the drag is over an X
+// window (wlroots for a Wayland program's drag refuses it by the time the
+// drop comes): the data is also read early, at the drag's first
+// XdndPosition as of that message's time, and kept. The read at the drop
+// comes first, as ever (a source may change its data late); the early read
+// stands in only when the drop's own read is refused. An early read still
+// under way at the drop is given up, so that a source serves one transfer
+// at a time; the early read holds to the same bounds as the drop's.
 #pragma once
 
 #include "tk/interp.h"
@@ -20,6 +29,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace brelquin {
@@ -56,6 +66,12 @@ class DropTarget {
   void drop_read(const x11::SelectionData& data);
   void drop_failed(x11::SelectionFailure failure);
   void finish(Window source, Window target, bool accepted);
+  // The drag of `source` entered (or left) one of our windows: whatever was
+  // read early belongs to another drag.
+  void forget_early_read();
+  // At the drag's first XdndPosition: reads its data in the types the
+  // extension found in common.
+  void read_early();
 
   tk::Interp interp_;
   Tk_Window main_;
@@ -64,12 +80,22 @@ class DropTarget {
   Atom xdnd_drop_;
   Atom xdnd_finished_;
   Atom xdnd_action_copy_;
+  Atom xdnd_enter_;
+  Atom xdnd_position_;
+  Atom xdnd_leave_;
   x11::ForeignWindowErrors foreign_errors_;
   x11::SelectionReader reader_;
   // The drop being read: its source's window and the window of ours it was
   // dropped on; None when no drop is read.
   Window source_ = None;
   Window target_ = None;
+  // The early read of the drag over the window: its own reader, the drag
+  // source it was made for (None when none was started for this drag), the
+  // time of the XdndPosition last seen, and what it brought once done.
+  x11::SelectionReader early_reader_;
+  Window early_source_ = None;
+  Time position_time_ = CurrentTime;
+  std::optional<x11::SelectionData> early_data_;
   // Answers the extension whether a drag may drop: not while one is read.
   std::string position_command_;
   // The window to register at the main window's next map; empty when none

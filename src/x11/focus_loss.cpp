@@ -23,9 +23,8 @@ struct Watch {
   Tcl_TimerToken settle = nullptr;
 };
 
-// Whether the keyboard goes to one of our windows now. With the focus at
-// PointerRoot (where releasing a pop-up menu's grab can leave it, with no
-// window manager) it goes to the window under the pointer.
+}  // namespace
+
 bool focus_is_ours(Display* display) {
   XErrorTrap trap(display);
   Window focus = None;
@@ -41,6 +40,8 @@ bool focus_is_ours(Display* display) {
   }
   return focus != None && Tk_IdToWindow(display, focus) != nullptr;
 }
+
+namespace {
 
 // Whether the window manager, when it names an active window, names one
 // of ours (Tk's wrapper of a toplevel).

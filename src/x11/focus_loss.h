@@ -8,6 +8,7 @@
 // may well rest on our window.
 #pragma once
 
+#include <X11/Xlib.h>
 #include <tcl.h>
 
 #include <string>
@@ -20,5 +21,10 @@ namespace brelquin::x11 {
 // (_NET_ACTIVE_WINDOW), neither the focus nor the active window is ours.
 // Lasts as long as the interpreter.
 void when_focus_leaves_program(Tcl_Interp* interp, const std::string& command);
+
+// Whether the keyboard goes to one of Tk's windows on `display` now. With
+// the focus at PointerRoot (where releasing a pop-up menu's grab can leave
+// it, with no window manager) it goes to the window under the pointer.
+bool focus_is_ours(Display* display);
 
 }  // namespace brelquin::x11

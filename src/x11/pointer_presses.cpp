@@ -37,9 +37,11 @@ PointerPresses::~PointerPresses() {
 bool PointerPresses::open() {
   if (display_) return true;
   if (unavailable_) return false;
-  unavailable_ = true;
+  // A server full of clients refuses the connection for now only: the
+  // next start tries again.
   display_ = XOpenDisplay(display_name_.c_str());
   if (!display_) return false;
+  unavailable_ = true;
   for (int code = 1; code < 256; ++code) XESetWireToError(display_, code, &drop_error);
   int event_base = 0, error_base = 0;
   int major = 2, minor = 1;  // what we speak

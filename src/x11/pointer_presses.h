@@ -28,7 +28,8 @@ class PointerPresses {
   PointerPresses& operator=(const PointerPresses&) = delete;
 
   // Reporting on and off. The connection is opened at the first start;
-  // where it cannot be (no XInput 2), no press is ever reported.
+  // where the server has no XInput 2, no press is ever reported; where it
+  // refused the connection (full of clients), the next start tries again.
   void start();
   void stop();
 
@@ -43,7 +44,7 @@ class PointerPresses {
   int screen_ = 0;
   std::string command_;
   Display* display_ = nullptr;  // ours, not Tk's; null until opened
-  bool unavailable_ = false;    // opening failed once: never tried again
+  bool unavailable_ = false;    // no XInput 2 there: never tried again
   int opcode_ = 0;              // XInput's major opcode on our connection
   bool started_ = false;
 };

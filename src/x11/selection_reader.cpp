@@ -104,6 +104,10 @@ SelectionReader::~SelectionReader() {
   if (read_) end_read();
 }
 
+void SelectionReader::cancel() {
+  if (read_) end_read();
+}
+
 void SelectionReader::read(const std::string& selection, std::vector<std::string> targets,
                            Time time, std::size_t max_bytes, SelectionHandlers handlers) {
   read_.emplace(Read{create_unmapped_window(display_, root_, PropertyChangeMask),

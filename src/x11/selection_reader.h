@@ -55,6 +55,9 @@ class SelectionReader {
   // A read is under way.
   bool busy() const { return read_.has_value(); }
 
+  // Gives up the read under way, if any, calling no handler.
+  void cancel();
+
   // Reads `selection` as of `time` in the first of `targets` its owner
   // converts it to, at most `max_bytes` bytes. Exactly one handler runs
   // later, from the event loop, unless the reader goes first. Not busy().

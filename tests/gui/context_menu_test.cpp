@@ -1,8 +1,14 @@
 // The right-click menus of the address entry, the output pane and the
 // format list: their items, what each does, and how they pop up.
+#include "process/child_env.h"
+#include "process/child_process.h"
 #include "support/run_program.h"
+#include "support/temp_dir.h"
 #include "window_fixture.h"
 
+#include <X11/Xlib.h>
+#include <poll.h>
+#include <signal.h>
 #include <tk.h>
 
 #include <chrono>
@@ -304,6 +310,111 @@ TEST_F(MenuClosingTest, ThePostedMenuGoesAwayWhenTheUserTurnsElsewhere) {
     EXPECT_TRUE(pump_until([&] { return !mapped(menu); }, 5s));
     c.come_back();
   }
+}
+
+// Every connection the X server admits, held open until the filler goes:
+// a server full of clients, as a busy desktop's can be.
+class FullServer {
+ public:
+  FullServer() {
+    while (connections_.size() < 4096) {
+      Display* display = XOpenDisplay(nullptr);
+      if (!display) return;
+      connections_.push_back(display);
+    }
+  }
+  ~FullServer() {
+    for (Display* display : connections_) XCloseDisplay(display);
+  }
+  FullServer(const FullServer&) = delete;
+  FullServer& operator=(const FullServer&) = delete;
+
+ private:
+  std::vector<Display*> connections_;
+};
+
+// The connection that watches presses outside a menu could not be opened
+// at one post (the server was full): at the next post it is, and a click
+// on the desktop closes that menu. The pointer rests on the desktop
+// throughout, so that only that watch can tell of the click.
+TEST_F(MenuClosingTest, AServerFullOnceStillLetsLaterMenusCloseOnAClickOutside) {
+  const std::string x = std::to_string(std::stol(call({"winfo", "screenwidth", "."})) - 2);
+  const std::string y = std::to_string(std::stol(call({"winfo", "screenheight", "."})) - 2);
+  ASSERT_EQ(call({"winfo", "containing", Obj::text(x), Obj::text(y)}), "");
+  xdotool({"mousemove", x, y});
+  pump_for(300ms);
+  focus_window(widget::url_entry);
+  const std::string menu = widget::url_entry + std::string(".ctx_menu");
+  const auto post = [&] {
+    call({"event", "generate", widget::url_entry, "<Button-3>", "-x", "5", "-y", "5", "-rootx",
+          "50", "-rooty", "50"});
+    eval("update");
+    ASSERT_TRUE(mapped(menu));
+  };
+  {
+    FullServer full;
+    Display* one_more = XOpenDisplay(nullptr);
+    ASSERT_EQ(one_more, nullptr) << "the server still admits clients";
+    post();
+    call({"::tk::MenuUnpost", ""});
+    eval("update");
+  }
+  post();
+  pump_for(300ms);
+  ASSERT_TRUE(mapped(menu));
+  xdotool({"click", "1"});
+  EXPECT_TRUE(pump_until([&] { return !mapped(menu); }, 5s));
+}
+
+// A window manager's Alt+Tab switcher (a stand-in playing Cinnamon's X
+// events: a keyboard grab, the focus at PointerRoot while it lasts, a
+// popup over the pointer, then the chosen window activated as of the key
+// press) with a menu posted under the pointer: the menu goes, and the
+// window the switcher chose keeps the focus. Tk must not take the focus
+// for the menu on the way (it would then hand it to PointerRoot later than
+// the switcher's request, which the server then ignores).
+TEST_F(MenuClosingTest, AltTabWithAMenuPostedLeavesTheChosenWindowFocused) {
+  TempDir folder;
+  const std::string script =
+      folder.write_file("other.tcl", "wm title . Other\nwm geometry . 200x100+900+700\n");
+  ChildProcess other = ChildProcess::spawn("wish", {script}, clean_subprocess_env());
+  std::string other_window;
+  ASSERT_TRUE(pump_until([&] {
+    const ProgramResult found = run_program("xdotool", {"search", "--class", "Other"});
+    other_window = found.output.substr(0, found.output.find('\n'));
+    return found.status == 0 && !other_window.empty();
+  }));
+  Display* display = Tk_Display(Tk_MainWindow(tk.raw()));
+  const auto focus = [&] {
+    Window window = None;
+    int revert_to = 0;
+    XGetInputFocus(display, &window, &revert_to);
+    return window;
+  };
+  focus_window(widget::url_entry);
+  const std::string menu = widget::url_entry + std::string(".ctx_menu");
+  open_menu_of(widget::url_entry);
+  ChildProcess switcher = ChildProcess::spawn(
+      "/usr/bin/python3", {support_file("alt_tab_switcher.py"), other_window}, clean_subprocess_env());
+  std::string said;
+  ASSERT_TRUE(pump_until([&] {
+    pollfd ready{switcher.output_fd(), POLLIN, 0};
+    if (::poll(&ready, 1, 0) <= 0) return false;
+    char buffer[256];
+    const std::size_t count = switcher.read(buffer, sizeof buffer);
+    said.append(buffer, count);
+    return count == 0;
+  }));
+  EXPECT_EQ(switcher.wait(), 0) << said;
+  ASSERT_NE(said.find("activated"), std::string::npos) << said;
+  const Window chosen = std::stoul(other_window);
+  EXPECT_TRUE(pump_until([&] { return !mapped(menu); }, 5s));
+  EXPECT_TRUE(pump_until([&] { return focus() == chosen; }, 5s)) << "focus " << focus();
+  // And it stays there once everything settled.
+  pump_for(500ms);
+  EXPECT_EQ(focus(), chosen);
+  ::kill(other.pid(), SIGTERM);
+  other.wait();
 }
 
 }  // namespace

@@ -111,6 +111,40 @@ TEST_F(DropTest, ADroppedLinkOrTextReplacesTheAddressAndNothingElseHappens) {
             << peak_memory_kib(::getpid()) / 1024.0 << " MiB" << std::endl;
 }
 
+// Some sources hand their data over only while the drag is over an X
+// window (wlroots, for a drag from a Wayland program): it was read at the
+// drag's first position and fills the address when the drop's own read is
+// refused. The drop's own read comes first: a source whose data changed
+// on the way gives the data it holds at the drop.
+TEST_F(DropTest, TheDataReadAtTheFirstPositionStandsInOnlyWhenTheDropsOwnReadIsRefused) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> how;
+    std::string address;
+  };
+  const std::string early = "https://example.com/watch?v=early";
+  const std::string late = "https://example.com/watch?v=late";
+  const Case cases[] = {
+      {"refused at the drop", {"--refuse-after-drop"}, late},
+      {"refused at the drop, other data before", {"--refuse-after-drop", "--early-data", early},
+       early},
+      {"data changed before the drop", {"--early-data", early}, late},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    call({widget::url_entry, "delete", "0", "end"});
+    const ProgramResult source = drop(widget::log_box, "text/plain", late, c.how);
+    EXPECT_EQ(source.status, 0) << source.output;
+    EXPECT_EQ(address(), c.address);
+    // Asked twice: at the first position, and at the drop.
+    std::size_t asked = 0;
+    for (std::size_t at = 0; (at = source.output.find("asked as of", at)) != std::string::npos;
+         ++at)
+      ++asked;
+    EXPECT_EQ(asked, 2u) << source.output;
+  }
+}
+
 // GTK and Qt send a large text in pieces (ICCCM INCR): all of it arrives,
 // and nothing of it is left over for the next drop.
 TEST_F(DropTest, ALargeDropInPiecesArrivesWholeAndTheNextDropShowsItsOwn) {

@@ -13,7 +13,9 @@ namespace brelquin {
 using tk::Obj;
 
 void TkTest::SetUp() {
-  if (const std::optional<Screen> screen = own_display()) {
+  if (const std::string given = given_display(); !given.empty()) {
+    display_ = std::make_unique<ScopedEnvVar>("DISPLAY", given);
+  } else if (const std::optional<Screen> screen = own_display()) {
     display_ = std::make_unique<ScopedEnvVar>(
         "DISPLAY", start_private_display(screen->width, screen->height));
     if (const std::string resources = x_resources(); !resources.empty())

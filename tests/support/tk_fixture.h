@@ -41,6 +41,9 @@ class TkTest : public ::testing::Test {
   // keyboard focus of the X server take their own: on the shared display
   // another test running at the same time can take the focus away.
   virtual std::optional<Screen> own_display() const { return std::nullopt; }
+  // A display the test program started itself (a desktop's), used instead
+  // of both when not empty.
+  virtual std::string given_display() const { return {}; }
   // X resources the desktop of that server sets at login ("Xft.dpi: 192\n"),
   // loaded before the interpreter connects; only with a display of our own.
   virtual std::string x_resources() const { return {}; }

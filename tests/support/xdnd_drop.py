@@ -24,8 +24,14 @@ Usage: xdnd_drop.py ROOT_X ROOT_Y TYPE DATA_FILE [options]
   --type-list         names its types in the XdndTypeList property (with
                       three more of no use), as sources with many types do
   --ignore-status     drops even when the target said it would not take it
-  --started FILE      creates FILE once the target asks for the data
+  --started FILE      creates FILE once the target asks for the data after
+                      XdndDrop
   --drop-time TIME    the time XdndDrop carries (else CurrentTime)
+  --early-data TEXT   hands TEXT over for requests made before XdndDrop (a
+                      source whose data changes late)
+  --refuse-after-drop answers requests for the data only until it sent
+                      XdndDrop, and refuses later ones (as wlroots does for a
+                      Wayland program's drag once no X window has its focus)
 Prints the time each request for the data names ("asked as of TIME"), and
 the number of data bytes it handed over ("sent N") last.
 Exit 0 once the target finished the drop with an action; 1 if it refused;
@@ -56,6 +62,8 @@ def main():
     parser.add_argument("--ignore-status", action="store_true")
     parser.add_argument("--started")
     parser.add_argument("--drop-time", type=int, default=X.CurrentTime)
+    parser.add_argument("--refuse-after-drop", action="store_true")
+    parser.add_argument("--early-data")
     args = parser.parse_args()
     with open(args.data_file, "rb") as f:
         data = f.read()
@@ -111,6 +119,7 @@ def drag_and_drop(d, server, args):
         send("XdndLeave", [source.id])
         return 1
     send("XdndDrop", [source.id, 0, args.drop_time])
+    server.dropped = True
     finished = server.wait_for(atom("XdndFinished"))
     if server.vanished:
         return vanish()
@@ -145,9 +154,12 @@ class Server:
     def __init__(self, d, data, args):
         self.d, self.atom, self.data, self.args = d, d.intern_atom, data, args
         self.chunk = args.incr or (64 * 1024 if args.announce else 0)
-        self.incr = None  # (requestor, property, type, bytes still to send)
+        # (requestor, property, type, size, bytes of it sent): the one
+        # transfer served; a new request replaces it.
+        self.incr = None
         self.sent = 0  # data bytes handed over
         self.vanished = False
+        self.dropped = False  # XdndDrop was sent
 
     def wait_for(self, message):
         """Serves requests until a ClientMessage `message` arrives."""
@@ -161,15 +173,19 @@ class Server:
                 return e
             if e.type == X.SelectionRequest:
                 print("asked as of", e.time, flush=True)
-                if self.args.started:
+                if self.args.started and self.dropped:
                     open(self.args.started, "w").close()
-                if not self.args.silent:
+                if self.args.refuse_after_drop and self.dropped:
+                    self.refuse(e)
+                elif not self.args.silent:
                     self.answer(e)
             if e.type == X.PropertyNotify and e.state == X.PropertyDelete:
                 self.next_piece(e)
         return None
 
     def answer(self, request):
+        if self.args.early_data is not None and not self.dropped:
+            return self.answer_whole(request, self.args.early_data.encode())
         requestor = request.requestor
         prop = request.property or request.target
         size = self.args.announce or len(self.data)
@@ -177,7 +193,7 @@ class Server:
             # The target deletes the property to ask for each next piece.
             requestor.change_attributes(event_mask=X.PropertyChangeMask)
             requestor.change_property(prop, self.atom("INCR"), 32, [size])
-            self.incr = (requestor, prop, request.target, size)
+            self.incr = (requestor, prop, request.target, size, 0)
         elif self.args.append:
             requestor.change_property(prop, request.target, 8, b"")
             for at in range(0, len(self.data), self.args.append):
@@ -194,6 +210,24 @@ class Server:
                              event_mask=0)
         self.d.flush()
 
+    def answer_whole(self, request, data):
+        requestor = request.requestor
+        prop = request.property or request.target
+        requestor.change_property(prop, request.target, 8, data)
+        requestor.send_event(event.SelectionNotify(time=request.time, requestor=requestor,
+                                                   selection=request.selection,
+                                                   target=request.target, property=prop),
+                             event_mask=0)
+        self.d.flush()
+
+    def refuse(self, request):
+        requestor = request.requestor
+        requestor.send_event(event.SelectionNotify(time=request.time, requestor=requestor,
+                                                   selection=request.selection,
+                                                   target=request.target, property=X.NONE),
+                             event_mask=0)
+        self.d.flush()
+
     def piece(self, offset, length):
         """`length` bytes of the data from `offset` on, the data repeated
         as often as an announced size needs."""
@@ -207,7 +241,7 @@ class Server:
     def next_piece(self, e):
         if self.incr is None:
             return
-        requestor, prop, type_atom, size = self.incr
+        requestor, prop, type_atom, size, offset = self.incr
         if e.window.id != requestor.id or e.atom != prop:
             return
         if self.args.vanish == "mid-transfer" and self.sent:
@@ -216,9 +250,10 @@ class Server:
         if self.args.piece_delay:
             time.sleep(self.args.piece_delay)
         # The last piece is empty: it ends the transfer.
-        piece = self.piece(self.sent, min(self.chunk, size - self.sent))
+        piece = self.piece(offset, min(self.chunk, size - offset))
         requestor.change_property(prop, type_atom, 8, piece)
         self.sent += len(piece)
+        self.incr = (requestor, prop, type_atom, size, offset + len(piece))
         if not piece:
             self.incr = None
             requestor.change_attributes(event_mask=0)
