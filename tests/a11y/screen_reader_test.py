@@ -310,7 +310,7 @@ def main(program):
         wait_for(lambda: any(e[0].startswith("object:text-changed:insert") and e[1] == "text"
                              and "[Exit code: 0]" in str(e[4]) for e in events),
                  "the pane's new lines in a text-changed:insert event")
-        check("yt-dlp --no-color -F \"https://example.com/watch\"" in text_of(pane),
+        check("yt-dlp --no-color --no-playlist -F \"https://example.com/watch\"" in text_of(pane),
               "the command in the pane's text")
 
         # Down in the list selects the next row.
