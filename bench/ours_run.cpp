@@ -11,11 +11,13 @@
 #include "window/ririv_ido.h"
 
 #include <malloc.h>
+#include <sys/resource.h>
 #include <time.h>
 #include <tk.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -91,6 +93,21 @@ class Session {
 
 void set_env(const char* name, const std::string& value) {
   if (::setenv(name, value.c_str(), 1) != 0) throw std::runtime_error("setenv failed");
+}
+
+// CPU time of this whole process (every thread), in ms.
+double process_cpu_ms() {
+  rusage usage{};
+  if (::getrusage(RUSAGE_SELF, &usage) != 0) return 0;
+  const auto ms = [](const timeval& time) {
+    return static_cast<double>(time.tv_sec) * 1e3 + static_cast<double>(time.tv_usec) / 1e3;
+  };
+  return ms(usage.ru_utime) + ms(usage.ru_stime);
+}
+
+long pane_lines(const Session& session) {
+  const std::string end = session.call({Obj::text(widget::log_box), "index", "end"});
+  return std::strtol(end.c_str(), nullptr, 10) - 2;
 }
 
 double read_rate(const std::string& path) {
@@ -171,6 +188,49 @@ int run_ours_listing(const char* argv0, const OursOptions& options) {
                   static_cast<long>(window.format_rows().size()) == options.count;
   report("ok", ok ? "1" : "0");
   if (!ok) std::fprintf(stderr, "bench: listing run failed: %ld rows\n", rows);
+  return ok ? 0 : 1;
+}
+
+int run_ours_download(const char* argv0, const std::string& yt_dlp, const std::string& url) {
+  ScratchDir scratch;
+  Session session(argv0, scratch.path(), yt_dlp);
+  session.interp().set_var(tk_var::site_mode, Obj::text("other"));
+  session.call({Obj::text(widget::url_entry), "insert", "0", Obj::text(url)});
+  session.call({Obj::text(widget::btn_get), "invoke"});
+  bool finished = session.pump_until([&] { return session.job_finished(); });
+  const std::string listed = session.call({Obj::text(widget::status_lbl), "cget", "-fg"});
+  if (!finished || listed != COLOR_OK) {
+    std::fprintf(stderr, "bench: the listing before the download failed\n");
+    report("ok", "0");
+    return 1;
+  }
+  session.call({Obj::text(widget::fmt_list), "selection", "set", "0"});
+
+  const pid_t x_server = x_server_pid();
+  const double x_before = x_server > 0 ? cpu_ms_of(x_server) : std::nan("");
+  const double cpu_before = process_cpu_ms();
+  const double ui_before = thread_cpu_ms();
+  const auto start = Clock::now();
+  session.call({Obj::text(widget::btn_download), "invoke"});
+  finished = session.pump_until([&] { return session.job_finished(); });
+  const std::chrono::duration<double> took = Clock::now() - start;
+  const double cpu_ms = process_cpu_ms() - cpu_before;
+  const double ui_ms = thread_cpu_ms() - ui_before;
+  const double x_ms = x_server > 0 ? cpu_ms_of(x_server) - x_before : std::nan("");
+
+  const long lines = pane_lines(session);
+  const std::string status = session.call({Obj::text(widget::status_lbl), "cget", "-text"});
+  report("download_s", took.count());
+  report("cpu_ms", cpu_ms);
+  report("ui_cpu_ms", ui_ms);
+  report("x_cpu_ms", x_ms);
+  report("pane_lines", static_cast<double>(lines));
+  report("cpu_us_per_line", lines > 0 ? cpu_ms * 1000 / static_cast<double>(lines) : std::nan(""));
+  report("x_cpu_us_per_line", lines > 0 ? x_ms * 1000 / static_cast<double>(lines) : std::nan(""));
+  report("rss_kib", static_cast<double>(resident_kib(::getpid())));
+  const bool ok = finished && status.starts_with("Download complete");
+  report("ok", ok ? "1" : "0");
+  if (!ok) std::fprintf(stderr, "bench: download run failed: status '%s'\n", status.c_str());
   return ok ? 0 : 1;
 }
 

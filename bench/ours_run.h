@@ -21,4 +21,11 @@ int run_ours_stream(const char* argv0, const OursOptions& options);
 // the time to the green verdict.
 int run_ours_listing(const char* argv0, const OursOptions& options);
 
+// A real download through the window: "Get Formats" for `url` with the real
+// yt-dlp `yt_dlp`, the first row (Mode "Other", so the row's format alone),
+// then "Download Selected". Reports the download's time from the press to
+// its verdict, the program's CPU time (every thread) and the X server's in
+// that time, and both per pane line.
+int run_ours_download(const char* argv0, const std::string& yt_dlp, const std::string& url);
+
 }  // namespace brelquin::bench

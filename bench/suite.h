@@ -14,6 +14,13 @@ struct SuitePaths {
   std::string wish;
   std::string floor_tcl;
   std::string window_tcl;
+  std::string yt_dlp;          // the real one, for the downloads
+  std::string make_sites;      // make_download_sites.sh
+  std::string serve_http;      // the loopback HTTP server of the end-to-end tests
+  // An earlier build to compare with, run by run: its brelquin_bench and
+  // brelquin (both empty: no comparison).
+  std::string before_self;
+  std::string before_brelquin;
 };
 
 struct SuiteOptions {
@@ -22,6 +29,9 @@ struct SuiteOptions {
   long listing_rows = 20'000;
   int rss_delay_ms = 1000;
   bool screenshots = true;
+  bool downloads = true;        // the real downloads through the window and alone
+  long hls_fragments = 2000;
+  long mp4_mib = 500;
   std::string out_dir;  // screenshots, raw figures, the table
 };
 

@@ -13,6 +13,7 @@
 #include <chrono>
 #include <stdexcept>
 #include <system_error>
+#include <thread>
 
 namespace brelquin {
 namespace {
@@ -35,6 +36,11 @@ constexpr int STOP_LOOK_MS = 100;
 // the window the rest of a 16 ms frame to show it. A batch that has reached
 // a full pipe's worth of text goes at once, so a flood travels as before.
 constexpr std::chrono::milliseconds GATHER_TIME{10};
+// While gathering, the pipe is looked at this often instead of waking for
+// every line the child writes: a waking costs more than the line. A pipe
+// holds 64 KiB, so only a child writing over 30 MB/s could fill it in
+// between and wait for us.
+constexpr std::chrono::milliseconds GATHER_STEP{2};
 
 using Clock = std::chrono::steady_clock;
 
@@ -122,8 +128,7 @@ class JobRun {
         decoded = count ? reader.feed({buffer.data(), count}, lines) : reader.finish(lines);
         ended = count == 0;
         gathered += count;
-      } while (decoded && !ended && gathered < READ_SIZE &&
-               await(child_->output_fd(), hand_over_at));
+      } while (decoded && !ended && gathered < READ_SIZE && more_by(hand_over_at));
       hand_over(lines, reader.pending());
       if (!decoded) throw UndecodableOutput(reader.error());
     }
@@ -134,6 +139,17 @@ class JobRun {
     show_line("\n" + exit_status_line(rc));
     if (stopped(rc)) show_line(STOPPED_LINE);
     return rc;
+  }
+
+  // Whether the child's output has more for us by `deadline`, looked at
+  // every GATHER_STEP: true as soon as it has.
+  bool more_by(Clock::time_point deadline) {
+    for (;;) {
+      if (await(child_->output_fd(), Clock::now())) return true;
+      const Clock::time_point now = Clock::now();
+      if (now >= deadline) return false;
+      std::this_thread::sleep_for(std::min<Clock::duration>(GATHER_STEP, deadline - now));
+    }
   }
 
   // Waits until `fd` polls ready (readable, hung up or failed), sending a
