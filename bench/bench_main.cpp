@@ -1,8 +1,10 @@
 // brelquin_bench: the performance benchmark and its single runs.
 //   brelquin_bench suite [--reps N] [--lines N] [--rows N] [--rss-delay-ms N]
 //                        [--fragments N] [--mp4-mib N] [--no-downloads]
-//                        [--before BUILD_DIR] [--out DIR] [--no-shots] [--smoke]
+//                        [--before BUILD_DIR] [--only WORKLOAD,...] [--out DIR]
+//                        [--no-shots] [--smoke]
 //   brelquin_bench ours-stream --generator PATH --count N --ending n|r [--shots DIR]
+//                              [--pace-us N]
 //   brelquin_bench ours-listing --generator PATH --count N
 //   brelquin_bench ours-download --yt-dlp PATH --url URL
 //   brelquin_bench alone-download --yt-dlp PATH --url URL
@@ -66,6 +68,7 @@ int suite(Arguments& args) {
     else if (option == "--out") options.out_dir = std::filesystem::absolute(args.take()).string();
     else if (option == "--no-shots") options.screenshots = false;
     else if (option == "--no-downloads") options.downloads = false;
+    else if (option == "--only") options.only = args.take();
     else if (option == "--fragments") options.hls_fragments = args.take_number();
     else if (option == "--mp4-mib") options.mp4_mib = args.take_number();
     else if (option == "--before") before = std::filesystem::absolute(args.take()).string();
@@ -76,6 +79,7 @@ int suite(Arguments& args) {
       options.rss_delay_ms = 100;
       options.screenshots = false;
       options.hls_fragments = 20;
+      options.paced_lines = 100;
       options.mp4_mib = 4;
     } else throw std::runtime_error("unknown option " + option);
   }
@@ -99,6 +103,7 @@ int ours(Arguments& args, const char* argv0, bool listing) {
     else if (option == "--count") options.count = args.take_number();
     else if (option == "--ending") options.ending = args.take() == "r" ? '\r' : '\n';
     else if (option == "--shots") options.shots_folder = args.take();
+    else if (option == "--pace-us") options.pace_us = args.take_number();
     else throw std::runtime_error("unknown option " + option);
   }
   if (options.generator.empty()) throw std::runtime_error("--generator is needed");

@@ -11,10 +11,13 @@ struct OursOptions {
   long count = 1000;         // stream lines or listing rows
   char ending = '\n';        // stream line ending
   std::string shots_folder;  // stream: where to put three screenshots; none if empty
+  long pace_us = 0;          // stream: a line every so many microseconds; 0: a flood
 };
 
 // Presses "Update yt-dlp" with the generator streaming `count` lines and
-// reports the generator's lines/s, latency samples, redraws and RSS.
+// reports the generator's lines/s, latency samples, redraws and RSS. Paced,
+// it also reports how long each line took from its writing until the pane
+// had been redrawn with it (display_delay_ms).
 int run_ours_stream(const char* argv0, const OursOptions& options);
 
 // Presses "Get Formats" with the generator listing `count` rows and reports

@@ -52,6 +52,7 @@ class Suite {
             stream_floor('\r'));
       sides(rep, "listing", listing_ours(paths_.self), listing_ours(paths_.before_self),
             listing_floor());
+      sides(rep, "paced", paced_ours(paths_.self), paced_ours(paths_.before_self), std::nullopt);
       if (options_.downloads) {
         for (const auto& [workload, url] : {std::pair{"hls", hls_url_}, std::pair{"mp4", mp4_url_}})
           sides(rep, workload, download_ours(paths_.self, url),
@@ -69,11 +70,14 @@ class Suite {
   bool with_before() const { return !paths_.before_self.empty(); }
 
   // One run of each side of `workload`: ours, the earlier build's (when
-  // given) and the yardstick's ("floor": plain Tk, or yt-dlp alone), the
-  // first of them rotating with `turn`.
+  // given) and the yardstick's ("floor": plain Tk, or yt-dlp alone; none for
+  // some), the first of them rotating with `turn`.
   void sides(int turn, const std::string& workload, const Run& ours, const Run& before,
-             const Run& floor) {
-    std::vector<std::pair<std::string, const Run*>> order = {{"ours", &ours}, {"floor", &floor}};
+             const std::optional<Run>& floor) {
+    if (!options_.only.empty() && ("," + options_.only + ",").find("," + workload + ",") == std::string::npos)
+      return;
+    std::vector<std::pair<std::string, const Run*>> order = {{"ours", &ours}};
+    if (floor) order.push_back({"floor", &*floor});
     if (with_before()) order.insert(order.begin() + 1, {"before", &before});
     const std::size_t first = static_cast<std::size_t>(turn) % order.size();
     for (std::size_t i = 0; i < order.size(); ++i) {
@@ -152,6 +156,13 @@ class Suite {
              {"BRELQUIN_BENCH_LINES", std::to_string(options_.stream_lines)},
              {"BRELQUIN_BENCH_ENDING", ending == '\r' ? "r" : "n"},
              {"BRELQUIN_BENCH_RATE_FILE", options_.out_dir + "/floor_rate"}}};
+  }
+
+  Run paced_ours(const std::string& self) const {
+    return {{self, "ours-stream", "--generator", paths_.generator, "--count",
+             std::to_string(options_.paced_lines), "--ending", "n", "--pace-us",
+             std::to_string(options_.pace_us)},
+            {}};
   }
 
   Run listing_ours(const std::string& self) const {
@@ -264,6 +275,10 @@ class Suite {
       table.ratio_row(what + ": spinner turns/s", median_of(ours, "spinner_per_s"), std::nan(""),
                       Target::at_least(4.0, "/s"));
     }
+    table.ratio_row(std::to_string(options_.paced_lines) + " lines, one per " +
+                        std::to_string(options_.pace_us) + " us: longest wait to show (ms)",
+                    percentile(pooled("ours_paced", "display_delay_ms"), 100), std::nan(""),
+                    Target::below(16.0, "ms"));
     table.ratio_row(std::to_string(options_.listing_rows) + "-row listing to verdict (ms)",
                     median_of("ours_listing", "listing_s") * 1000,
                     median_of("floor_listing", "listing_s") * 1000, Target::at_most_ratio(1.0));
@@ -315,6 +330,7 @@ class Suite {
         {"stream_cr", "lines_per_s", "stream \\r: lines/s"},
         {"stream_cr", "redraws_per_s", "stream \\r: pane redraws/s"},
         {"listing", "listing_s", "listing (s)"},
+        {"paced", "display_delay_ms_max", "paced lines: longest wait to show (ms)"},
     };
     if (options_.downloads) {
       for (const std::string tag : {"hls", "mp4"}) {
@@ -348,6 +364,17 @@ class Suite {
         for (std::size_t i = 0; i < mine.size(); ++i) ratios.push_back(mine[i] / floor[i]);
         text += "    " + side + "/floor pair by pair: " + spread(ratios) + "\n";
       }
+    }
+    for (const std::string side : {"ours", "before"}) {
+      const std::vector<double> waits = pooled(side + "_paced", "display_delay_ms");
+      if (waits.empty()) continue;
+      char line[160];
+      std::snprintf(line, sizeof line,
+                    "  paced lines, every line's wait to show (ms), %s: median %.3g, p99 %.3g, max "
+                    "%.3g (%zu lines)\n",
+                    side.c_str(), median(waits), percentile(waits, 99), percentile(waits, 100),
+                    waits.size());
+      text += line;
     }
     text += "(floor: plain Tk; for hls and mp4, yt-dlp alone into a pipe)\n";
     std::printf("\n%s", text.c_str());

@@ -35,12 +35,13 @@ constexpr int STOP_LOOK_MS = 100;
 // line; the oldest line of a batch waits this long at most, which leaves
 // the window the rest of a 16 ms frame to show it. A batch that has reached
 // a full pipe's worth of text goes at once, so a flood travels as before.
-constexpr std::chrono::milliseconds GATHER_TIME{10};
-// While gathering, the pipe is looked at this often instead of waking for
-// every line the child writes: a waking costs more than the line. A pipe
-// holds 64 KiB, so only a child writing over 30 MB/s could fill it in
-// between and wait for us.
-constexpr std::chrono::milliseconds GATHER_STEP{2};
+constexpr std::chrono::milliseconds GATHER_TIME{8};
+// While gathering, the job sleeps instead of waking for every line the
+// child writes (a waking costs more than the line), and looks at the pipe
+// again before a quarter of it (64 KiB) could fill at the pace the child
+// has written so far, but not more often than this: a child never waits on
+// a full pipe for us.
+constexpr std::chrono::milliseconds GATHER_LEAST_SLEEP{1};
 
 using Clock = std::chrono::steady_clock;
 
@@ -118,6 +119,7 @@ class JobRun {
     std::array<char, READ_SIZE> buffer;
     bool ended = false;
     while (!ended) {
+      const Clock::time_point waiting_since = Clock::now();
       await(child_->output_fd());
       lines.clear();
       const Clock::time_point hand_over_at = Clock::now() + GATHER_TIME;
@@ -128,7 +130,8 @@ class JobRun {
         decoded = count ? reader.feed({buffer.data(), count}, lines) : reader.finish(lines);
         ended = count == 0;
         gathered += count;
-      } while (decoded && !ended && gathered < READ_SIZE && more_by(hand_over_at));
+      } while (decoded && !ended && gathered < READ_SIZE &&
+               more_by(hand_over_at, quarter_pipe_time(gathered, waiting_since)));
       hand_over(lines, reader.pending());
       if (!decoded) throw UndecodableOutput(reader.error());
     }
@@ -141,14 +144,23 @@ class JobRun {
     return rc;
   }
 
+  // How long a quarter of the pipe takes to fill at the pace of `bytes`
+  // written since `since`; at least GATHER_LEAST_SLEEP.
+  static Clock::duration quarter_pipe_time(std::size_t bytes, Clock::time_point since) {
+    const Clock::duration taken = Clock::now() - since;
+    const auto quarter = static_cast<Clock::rep>(READ_SIZE / 4);
+    const Clock::duration filling = bytes ? taken * quarter / static_cast<Clock::rep>(bytes) : taken;
+    return std::max<Clock::duration>(filling, GATHER_LEAST_SLEEP);
+  }
+
   // Whether the child's output has more for us by `deadline`, looked at
-  // every GATHER_STEP: true as soon as it has.
-  bool more_by(Clock::time_point deadline) {
+  // every `step`: true as soon as it has.
+  bool more_by(Clock::time_point deadline, Clock::duration step) {
     for (;;) {
       if (await(child_->output_fd(), Clock::now())) return true;
       const Clock::time_point now = Clock::now();
       if (now >= deadline) return false;
-      std::this_thread::sleep_for(std::min<Clock::duration>(GATHER_STEP, deadline - now));
+      std::this_thread::sleep_for(std::min<Clock::duration>(step, deadline - now));
     }
   }
 
