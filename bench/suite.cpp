@@ -251,11 +251,11 @@ class Suite {
     const double kib_per_mib = 1024.0;
     table.ratio_row("start-up: exec to mapped, answering window (ms)",
                     median_of("ours_startup", "startup_ms"), median_of("floor_startup", "startup_ms"),
-                    Target::at_most_ratio(1.1));
+                    Target::at_most_ratio(1.0));
     table.difference_row("idle RSS 1 s after mapping (MiB)",
                          median_of("ours_startup", "rss_idle_kib") / kib_per_mib,
                          median_of("floor_startup", "rss_idle_kib") / kib_per_mib,
-                         Target::at_most_more(3.0, "MiB"));
+                         Target::at_most_more(2.0, "MiB"));
     for (const auto& [tag, label] : {std::pair{"lf", "\\n"}, std::pair{"cr", "\\r"}}) {
       const std::string ours = std::string("ours_stream_") + tag;
       const std::string floor = std::string("floor_stream_") + tag;

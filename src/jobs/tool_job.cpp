@@ -35,7 +35,7 @@ constexpr int STOP_LOOK_MS = 100;
 // line; the oldest line of a batch waits this long at most, which leaves
 // the window the rest of a 16 ms frame to show it. A batch that has reached
 // a full pipe's worth of text goes at once, so a flood travels as before.
-constexpr std::chrono::milliseconds GATHER_TIME{8};
+constexpr std::chrono::milliseconds GATHER_TIME{6};
 // While gathering, the job sleeps instead of waking for every line the
 // child writes (a waking costs more than the line), and looks at the pipe
 // again before a quarter of it (64 KiB) could fill at the pace the child
