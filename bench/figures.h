@@ -34,4 +34,10 @@ double percentile(std::vector<double> values, double p);
 // Resident set size of `pid` in KiB (VmRSS), or -1 when unreadable.
 long resident_kib(pid_t pid);
 
+// CPU time (user + system, all threads) of process `pid` so far, in ms;
+// NaN when unreadable.
+double cpu_ms_of(pid_t pid);
+// The X server of $DISPLAY when it runs here (its lock file names it), else -1.
+pid_t x_server_pid();
+
 }  // namespace brelquin::bench

@@ -1,15 +1,21 @@
 // A stand-in for yt-dlp in the benchmark. It ignores its arguments (the
 // window passes it real yt-dlp arguments) and takes its orders from the
 // environment, which the window hands on to its children:
-//   BRELQUIN_BENCH_MODE       "stream" (default) or "listing"
-//   BRELQUIN_BENCH_LINES      lines (stream) or table rows (listing); 1000
+//   BRELQUIN_BENCH_MODE       "stream" (default), "paced" or "listing"
+//   BRELQUIN_BENCH_LINES      lines (stream, paced) or table rows (listing); 1000
+//   BRELQUIN_BENCH_PACE_US    "paced": microseconds between two lines; 1000
 //   BRELQUIN_BENCH_ENDING     "n" (default) or "r": the byte ending each line
 //   BRELQUIN_BENCH_RATE_FILE  where "stream" writes its lines per second
 // "stream" writes progress-like lines of about 70 bytes, one write() each as
 // yt-dlp flushes each progress line, as fast as the pipe takes them. Its
 // clock runs from the first write to the return of the last, so the figure
 // tells how fast the reader at the other end of the pipe let it go.
+// "paced" writes the same lines at a steady pace, as a download's progress
+// comes, each ending in " @" and the CLOCK_MONOTONIC time of its writing in
+// microseconds, so the reader can tell how long a line took to show.
 #include <unistd.h>
+
+#include <time.h>
 
 #include <cerrno>
 #include <chrono>
@@ -118,6 +124,30 @@ int stream(long count, char ending) {
   return 0;
 }
 
+long monotonic_us() {
+  timespec now{};
+  ::clock_gettime(CLOCK_MONOTONIC, &now);
+  return now.tv_sec * 1'000'000L + now.tv_nsec / 1000;
+}
+
+int paced(long count, long pace_us) {
+  char line[200];
+  const long start = monotonic_us();
+  for (long i = 0; i < count; ++i) {
+    const long due = start + i * pace_us;
+    for (long now = monotonic_us(); now < due; now = monotonic_us()) {
+      const timespec pause{0, (due - now) * 1000};
+      ::nanosleep(&pause, nullptr);
+    }
+    char* end = line + progress_line(line, i, count, '\n') - 1;
+    end = put_text(end, " @");
+    end = put_number(end, monotonic_us(), 1);
+    *end++ = '\n';
+    write_all(line, static_cast<std::size_t>(end - line));
+  }
+  return 0;
+}
+
 // A "-F" listing: a few lines before the table, the table, nothing after.
 int listing(long rows) {
   write_line("[generic] Extracting URL: http://127.0.0.1/bench\n");
@@ -141,6 +171,10 @@ int main() {
   const std::string mode = env_or("BRELQUIN_BENCH_MODE", "stream");
   const long count = count_from_env();
   if (mode == "listing") return listing(count);
+  if (mode == "paced") {
+    const long pace_us = std::strtol(env_or("BRELQUIN_BENCH_PACE_US", "1000").c_str(), nullptr, 10);
+    return paced(count, pace_us > 0 ? pace_us : 1000);
+  }
   if (mode != "stream") {
     std::fprintf(stderr, "generator: unknown BRELQUIN_BENCH_MODE '%s'\n", mode.c_str());
     return 2;

@@ -11,11 +11,13 @@
 #include "window/ririv_ido.h"
 
 #include <malloc.h>
+#include <sys/resource.h>
 #include <time.h>
 #include <tk.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -64,7 +66,8 @@ class Session {
   // time of the UI thread in each event: how long the program itself holds
   // the window at a stretch (waiting for events and being preempted by other
   // processes use no CPU time of its own).
-  bool pump_until(const std::function<bool()>& done, std::vector<double>* busy_ms = nullptr) {
+  bool pump_until(const std::function<bool()>& done, std::vector<double>* busy_ms = nullptr,
+                  const std::function<void()>& after_event = {}) {
     bool expired = false;
     const Tcl_TimerToken watchdog = Tcl_CreateTimerHandler(
         WATCHDOG_MS, [](ClientData flag) { *static_cast<bool*>(flag) = true; }, &expired);
@@ -72,6 +75,7 @@ class Session {
       const double before = busy_ms ? thread_cpu_ms() : 0;
       Tcl_DoOneEvent(TCL_ALL_EVENTS);
       if (busy_ms) busy_ms->push_back(thread_cpu_ms() - before);
+      if (after_event) after_event();
     }
     Tcl_DeleteTimerHandler(watchdog);
     return !expired;
@@ -93,6 +97,71 @@ void set_env(const char* name, const std::string& value) {
   if (::setenv(name, value.c_str(), 1) != 0) throw std::runtime_error("setenv failed");
 }
 
+// CPU time of this whole process (every thread), in ms.
+double process_cpu_ms() {
+  rusage usage{};
+  if (::getrusage(RUSAGE_SELF, &usage) != 0) return 0;
+  const auto ms = [](const timeval& time) {
+    return static_cast<double>(time.tv_sec) * 1e3 + static_cast<double>(time.tv_usec) / 1e3;
+  };
+  return ms(usage.ru_utime) + ms(usage.ru_stime);
+}
+
+long pane_lines(const Session& session) {
+  const std::string end = session.call({Obj::text(widget::log_box), "index", "end"});
+  return std::strtol(end.c_str(), nullptr, 10) - 2;
+}
+
+long monotonic_us() {
+  timespec now{};
+  ::clock_gettime(CLOCK_MONOTONIC, &now);
+  return now.tv_sec * 1'000'000L + now.tv_nsec / 1000;
+}
+
+// How long the paced generator's lines took to show: whenever the pane has
+// grown, an idle callback, queued after the pane's own redraw, reads the
+// new lines' writing times (" @<us>" at their end).
+class DisplayDelays {
+ public:
+  explicit DisplayDelays(const Session& session) : session_(session) {}
+  ~DisplayDelays() {
+    if (pending_) Tcl_CancelIdleCall(on_idle, this);
+  }
+
+  void after_event() {
+    if (pending_ || pane_lines(session_) <= seen_) return;
+    pending_ = true;
+    Tcl_DoWhenIdle(on_idle, this);
+  }
+  const std::vector<double>& delays_ms() const { return delays_; }
+
+ private:
+  static void on_idle(ClientData data) {
+    auto* self = static_cast<DisplayDelays*>(data);
+    self->pending_ = false;
+    self->measure();
+  }
+  void measure() {
+    const long now = monotonic_us();
+    const long lines = pane_lines(session_);
+    const std::string text = session_.call({Obj::text(widget::log_box), "get",
+                                            Obj::text(std::to_string(seen_ + 1) + ".0"),
+                                            Obj::text(std::to_string(lines + 1) + ".0")});
+    std::size_t at = 0;
+    while ((at = text.find(" @", at)) != std::string::npos) {
+      at += 2;
+      const long written = std::strtol(text.c_str() + at, nullptr, 10);
+      if (written > 0) delays_.push_back(static_cast<double>(now - written) / 1000.0);
+    }
+    seen_ = lines;
+  }
+
+  const Session& session_;
+  long seen_ = 0;  // pane lines measured
+  bool pending_ = false;
+  std::vector<double> delays_;
+};
+
 double read_rate(const std::string& path) {
   std::ifstream file(path);
   double rate = -1;
@@ -107,7 +176,8 @@ int run_ours_stream(const char* argv0, const OursOptions& options) {
   ScratchDir scratch;
   Session session(argv0, scratch.path(), options.generator);
   const std::string rate_file = scratch.path() + "/rate";
-  set_env("BRELQUIN_BENCH_MODE", "stream");
+  set_env("BRELQUIN_BENCH_MODE", options.pace_us > 0 ? "paced" : "stream");
+  set_env("BRELQUIN_BENCH_PACE_US", std::to_string(options.pace_us));
   set_env("BRELQUIN_BENCH_LINES", std::to_string(options.count));
   set_env("BRELQUIN_BENCH_ENDING", options.ending == '\r' ? "r" : "n");
   set_env("BRELQUIN_BENCH_RATE_FILE", rate_file);
@@ -120,8 +190,15 @@ int run_ours_stream(const char* argv0, const OursOptions& options) {
   probes.start();
   session.call({Obj::text(widget::btn_update), "invoke"});
   std::vector<double> busy_ms;
-  const bool finished = session.pump_until([&] { return session.job_finished(); }, &busy_ms);
+  DisplayDelays delays(session);
+  const bool finished = session.pump_until(
+      [&] { return session.job_finished(); }, &busy_ms,
+      options.pace_us > 0 ? std::function<void()>([&] { delays.after_event(); }) : nullptr);
   probes.stop();
+  if (options.pace_us > 0) {
+    report("display_delay_ms", delays.delays_ms());
+    report("display_delay_ms_max", percentile(delays.delays_ms(), 100));
+  }
 
   const std::string end = session.call({Obj::text(widget::log_box), "index", "end"});
   const long lines = std::strtol(end.c_str(), nullptr, 10) - 2;
@@ -171,6 +248,49 @@ int run_ours_listing(const char* argv0, const OursOptions& options) {
                   static_cast<long>(window.format_rows().size()) == options.count;
   report("ok", ok ? "1" : "0");
   if (!ok) std::fprintf(stderr, "bench: listing run failed: %ld rows\n", rows);
+  return ok ? 0 : 1;
+}
+
+int run_ours_download(const char* argv0, const std::string& yt_dlp, const std::string& url) {
+  ScratchDir scratch;
+  Session session(argv0, scratch.path(), yt_dlp);
+  session.interp().set_var(tk_var::site_mode, Obj::text("other"));
+  session.call({Obj::text(widget::url_entry), "insert", "0", Obj::text(url)});
+  session.call({Obj::text(widget::btn_get), "invoke"});
+  bool finished = session.pump_until([&] { return session.job_finished(); });
+  const std::string listed = session.call({Obj::text(widget::status_lbl), "cget", "-fg"});
+  if (!finished || listed != COLOR_OK) {
+    std::fprintf(stderr, "bench: the listing before the download failed\n");
+    report("ok", "0");
+    return 1;
+  }
+  session.call({Obj::text(widget::fmt_list), "selection", "set", "0"});
+
+  const pid_t x_server = x_server_pid();
+  const double x_before = x_server > 0 ? cpu_ms_of(x_server) : std::nan("");
+  const double cpu_before = process_cpu_ms();
+  const double ui_before = thread_cpu_ms();
+  const auto start = Clock::now();
+  session.call({Obj::text(widget::btn_download), "invoke"});
+  finished = session.pump_until([&] { return session.job_finished(); });
+  const std::chrono::duration<double> took = Clock::now() - start;
+  const double cpu_ms = process_cpu_ms() - cpu_before;
+  const double ui_ms = thread_cpu_ms() - ui_before;
+  const double x_ms = x_server > 0 ? cpu_ms_of(x_server) - x_before : std::nan("");
+
+  const long lines = pane_lines(session);
+  const std::string status = session.call({Obj::text(widget::status_lbl), "cget", "-text"});
+  report("download_s", took.count());
+  report("cpu_ms", cpu_ms);
+  report("ui_cpu_ms", ui_ms);
+  report("x_cpu_ms", x_ms);
+  report("pane_lines", static_cast<double>(lines));
+  report("cpu_us_per_line", lines > 0 ? cpu_ms * 1000 / static_cast<double>(lines) : std::nan(""));
+  report("x_cpu_us_per_line", lines > 0 ? x_ms * 1000 / static_cast<double>(lines) : std::nan(""));
+  report("rss_kib", static_cast<double>(resident_kib(::getpid())));
+  const bool ok = finished && status.starts_with("Download complete");
+  report("ok", ok ? "1" : "0");
+  if (!ok) std::fprintf(stderr, "bench: download run failed: status '%s'\n", status.c_str());
   return ok ? 0 : 1;
 }
 

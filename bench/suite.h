@@ -14,14 +14,29 @@ struct SuitePaths {
   std::string wish;
   std::string floor_tcl;
   std::string window_tcl;
+  std::string yt_dlp;          // the real one, for the downloads
+  std::string make_sites;      // make_download_sites.sh
+  std::string serve_http;      // the loopback HTTP server of the end-to-end tests
+  // An earlier build to compare with, run by run: its brelquin_bench and
+  // brelquin (both empty: no comparison).
+  std::string before_self;
+  std::string before_brelquin;
 };
 
 struct SuiteOptions {
   int repetitions = 5;
   long stream_lines = 200'000;
+  // A line every pace_us, as a download's progress comes: how long each
+  // takes to show.
+  long paced_lines = 4000;
+  long pace_us = 500;
   long listing_rows = 20'000;
   int rss_delay_ms = 1000;
   bool screenshots = true;
+  bool downloads = true;        // the real downloads through the window and alone
+  long hls_fragments = 2000;
+  long mp4_mib = 500;
+  std::string only;     // workloads to run, comma-separated (startup,stream_lf,...,hls,mp4); empty: all
   std::string out_dir;  // screenshots, raw figures, the table
 };
 

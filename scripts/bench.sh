@@ -4,7 +4,15 @@
 # whole suite on a private Xvfb display (the program and its plain Tcl/Tk
 # floor, run by run in turn, medians of 5 runs). Prints one table; pictures,
 # raw figures and the table are left in build-bench/bench-results/.
-# Options go to `brelquin_bench suite` (e.g. --reps 7, --smoke).
+# Options go to `brelquin_bench suite` (e.g. --reps 7, --smoke, --only hls).
+# The downloads (yt-dlp through the window against yt-dlp alone into a pipe)
+# use a loopback HLS site and MP4 made on the spot. To compare with an
+# earlier commit side by side, build it with this version's bench/ copied
+# in (git archive OLD | tar -x -C /tmp/old; cp -r bench /tmp/old/; cmake -S
+# /tmp/old -B /tmp/old/build-bench -DCMAKE_BUILD_TYPE=Release; cmake --build
+# /tmp/old/build-bench --target brelquin_bench) and pass
+# --before /tmp/old/build-bench. For a 2-core machine: taskset -c 0,1 bash
+# scripts/bench.sh.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 dir=$top/build-bench

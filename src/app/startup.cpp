@@ -3,6 +3,7 @@
 #include "a11y/screen_reader.h"
 #include "app/color_font_guard.h"
 #include "app/home_paths.h"
+#include "app/icon_sizes.h"
 #include "app/tcl_panic.h"
 #include "app/tool_location.h"
 #include "process/stream_decoder.h"
@@ -49,12 +50,18 @@ std::string set_first_icon(Tcl_Interp* interp, const std::vector<std::string>& c
     if (!std::filesystem::exists(path, error)) continue;
     try {
       const tk::Obj image = tk.call({"image", "create", "photo", "-file", tk::Obj::text(path)});
-      try {
-        tk.call({"wm", "iconphoto", ".", "-default", image});
+      // A large image goes to the window manager as smaller copies; those
+      // are then the icon images, and the loaded one is not kept.
+      const std::vector<tk::Obj> icons = icon_images(tk, image);
+      tk::Words iconphoto{"wm", "iconphoto", ".", "-default"};
+      iconphoto.insert(iconphoto.end(), icons.begin(), icons.end());
+      const bool copies = icons.front().get() != image.get();
+      if (tk.try_call(iconphoto)) {
+        if (copies) tk.try_call({"image", "delete", image});
         return path;
-      } catch (const tk::TclError&) {
-        tk.try_call({"image", "delete", image});
       }
+      for (const tk::Obj& icon : icons) tk.try_call({"image", "delete", icon});
+      if (copies) tk.try_call({"image", "delete", image});
     } catch (const tk::TclError&) {
     }
   }

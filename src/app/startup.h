@@ -33,7 +33,8 @@ AppConstants compute_app_constants(const std::optional<std::string>& yt_dlp = st
 std::vector<std::string> icon_candidates();
 
 // Makes the first candidate that loads the icon of "." and the default for
-// later top-level windows. Missing or broken files are passed over silently.
+// later top-level windows (a large one as copies of the sizes in
+// icon_sizes.h). Missing or broken files are passed over silently.
 // Returns the path used, or empty.
 std::string set_first_icon(Tcl_Interp* interp, const std::vector<std::string>& candidates);
 

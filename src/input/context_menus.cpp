@@ -21,9 +21,19 @@ namespace {
 using tk::Obj;
 using x11::when_focus_leaves_program;
 
-std::string make_menu(const tk::Interp& tk, const std::string& widget) {
-  const std::string menu = widget + ".ctx_menu";
+// Fills a widget's menu, just made, with its items.
+using MenuItems = std::function<void(const std::string& menu)>;
+
+std::string menu_of(const std::string& widget) { return widget + ".ctx_menu"; }
+
+// The menu of `widget`, made with its `items` the first time it is needed:
+// a menu costs the start-up about 6 ms (the first one sets up the menu
+// font), which only a right-click needs.
+std::string make_menu(const tk::Interp& tk, const std::string& widget, const MenuItems& items) {
+  const std::string menu = menu_of(widget);
+  if (tk.call({"winfo", "exists", Obj::text(menu)}).str() == "1") return menu;
   tk.call({"menu", Obj::text(menu), "-tearoff", "0"});
+  items(menu);
   return menu;
 }
 
@@ -172,12 +182,13 @@ void on_press_anywhere(const tk::Interp& tk, const std::string& toplevel, const 
 bool opens_a_menu(const tk::Interp& tk, const Obj& widget, const Obj& button) {
   const std::string number = button.str();
   if (number != "2" && number != "3") return false;
-  return tk.call({"winfo", "exists", Obj::text(widget.str() + ".ctx_menu")}).str() == "1";
+  return tk.call({"winfo", "exists", Obj::text(menu_of(widget.str()))}).str() == "1";
 }
 
-void bind_popup(const tk::Interp& tk, const std::string& widget, const std::string& menu) {
-  const std::string handler = tk.create_command(
-      [tk, menu](const tk::Words& args) { pop_up(tk, menu, args.at(0), args.at(1)); });
+void bind_popup(const tk::Interp& tk, const std::string& widget, MenuItems items) {
+  const std::string handler = tk.create_command([tk, widget, items](const tk::Words& args) {
+    pop_up(tk, make_menu(tk, widget, items), args.at(0), args.at(1));
+  });
   const Obj script = Obj::list({Obj::text(handler), "%X", "%Y"});
   for (const char* button : MENU_BUTTONS) tk.call({"bind", Obj::text(widget), button, script});
 }
@@ -195,8 +206,9 @@ std::optional<long> row_at(const tk::Interp& tk, const Obj& listbox, const Obj& 
 // A click for the menu first selects the row under the pointer, so "Copy
 // Selected" copies the row the user clicked.
 void bind_row_select_then_popup(const tk::Interp& tk, const std::string& listbox,
-                                const std::string& menu) {
-  const std::string handler = tk.create_command([tk, listbox, menu](const tk::Words& args) {
+                                MenuItems items) {
+  const std::string handler = tk.create_command([tk, listbox, items](const tk::Words& args) {
+    const std::string menu = make_menu(tk, listbox, items);
     const Obj list = Obj::text(listbox);
     if (const std::optional<long> row = row_at(tk, list, args.at(2))) {
       tk.call({list, "selection", "clear", "0", "end"});
@@ -251,33 +263,33 @@ void close_context_menus_with(const tk::Interp& tk, const std::string& toplevel)
 }
 
 void add_entry_context_menu(const tk::Interp& tk, const std::string& entry) {
-  const std::string menu = make_menu(tk, entry);
-  add_edit_items(tk, menu, entry);
-  add_item(tk, menu, "Select All", [tk, entry] { select_all_in_entry(tk, entry); });
-  bind_popup(tk, entry, menu);
+  bind_popup(tk, entry, [tk, entry](const std::string& menu) {
+    add_edit_items(tk, menu, entry);
+    add_item(tk, menu, "Select All", [tk, entry] { select_all_in_entry(tk, entry); });
+  });
 }
 
 void add_text_context_menu(const tk::Interp& tk, const std::string& widget) {
-  const std::string menu = make_menu(tk, widget);
-  add_edit_items(tk, menu, widget);
-  add_item(tk, menu, "Select All", [tk, widget] { select_all_in_text(tk, widget); });
-  bind_popup(tk, widget, menu);
+  bind_popup(tk, widget, [tk, widget](const std::string& menu) {
+    add_edit_items(tk, menu, widget);
+    add_item(tk, menu, "Select All", [tk, widget] { select_all_in_text(tk, widget); });
+  });
 }
 
 void add_listbox_context_menu(const tk::Interp& tk, const std::string& listbox) {
-  const std::string menu = make_menu(tk, listbox);
-  add_item(tk, menu, "Copy Selected", [tk, listbox] {
-    const std::vector<Obj> selection = tk.call({Obj::text(listbox), "curselection"}).elements();
-    if (selection.empty()) return;
-    const Obj text = tk.call({Obj::text(listbox), "get", selection.front()});
-    put_on_clipboard(tk, listbox, text);
+  bind_row_select_then_popup(tk, listbox, [tk, listbox](const std::string& menu) {
+    add_item(tk, menu, "Copy Selected", [tk, listbox] {
+      const std::vector<Obj> selection = tk.call({Obj::text(listbox), "curselection"}).elements();
+      if (selection.empty()) return;
+      const Obj text = tk.call({Obj::text(listbox), "get", selection.front()});
+      put_on_clipboard(tk, listbox, text);
+    });
+    add_item(tk, menu, "Copy All", [tk, listbox] {
+      const Obj entries = tk.call({Obj::text(listbox), "get", "0", "end"});
+      const Obj joined = tk.call({"join", entries, "\n"});
+      put_on_clipboard(tk, listbox, joined);
+    });
   });
-  add_item(tk, menu, "Copy All", [tk, listbox] {
-    const Obj entries = tk.call({Obj::text(listbox), "get", "0", "end"});
-    const Obj joined = tk.call({"join", entries, "\n"});
-    put_on_clipboard(tk, listbox, joined);
-  });
-  bind_row_select_then_popup(tk, listbox, menu);
 }
 
 }  // namespace brelquin

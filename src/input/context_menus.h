@@ -1,6 +1,7 @@
 // Right- and middle-click menus for the address entry, the output pane and
-// the format list. Each builder makes one menu, a child of its widget, and
-// binds <Button-3> and <Button-2> on the widget to pop it up. A posted menu
+// the format list. Each builder binds <Button-3> and <Button-2> on its
+// widget to pop up its menu, a child of the widget (WIDGET.ctx_menu) made
+// at the first such click. A posted menu
 // holds no grab (clicks elsewhere act as ever), so the window closes it.
 #pragma once
 

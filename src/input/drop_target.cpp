@@ -2,6 +2,7 @@
 
 #include "input/drop_data.h"
 #include "text/failure_report.h"
+#include "tk/package_load.h"
 
 #include <X11/Xproto.h>
 
@@ -53,7 +54,7 @@ std::unique_ptr<DropTarget> DropTarget::accept_text_drops(const tk::Interp& inte
   // Made first, so that the extension's requests are guarded from the start.
   std::unique_ptr<DropTarget> target(
       new DropTarget(interp, Tk_MainWindow(interp.raw()), std::move(take)));
-  if (!interp.try_call({"package", "require", "tkdnd"})) return nullptr;
+  if (!tk::require_package(interp, "tkdnd")) return nullptr;
   // A version that keeps no such record of the drag is of no use here.
   for (const char* name : {DRAG_SOURCE, DROP_WIDGET, COMMON_TYPES})
     if (interp.call({"info", "exists", name}).str() != "1") return nullptr;

@@ -7,10 +7,13 @@
 
 #include <poll.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
+#include <chrono>
 #include <stdexcept>
 #include <system_error>
+#include <thread>
 
 namespace brelquin {
 namespace {
@@ -26,6 +29,21 @@ struct UndecodableOutput : std::runtime_error {
 constexpr std::size_t READ_SIZE = 64 * 1024;  // one full pipe buffer
 // How often a stop is looked for when it has no descriptor to wake us.
 constexpr int STOP_LOOK_MS = 100;
+// Reads that follow the first one of a batch within this time join it. A
+// child that writes a line at a time (a download's progress) then costs the
+// window one hand-over, one scroll and one redraw per batch instead of per
+// line; the oldest line of a batch waits this long at most, which leaves
+// the window the rest of a 16 ms frame to show it. A batch that has reached
+// a full pipe's worth of text goes at once, so a flood travels as before.
+constexpr std::chrono::milliseconds GATHER_TIME{6};
+// While gathering, the job sleeps instead of waking for every line the
+// child writes (a waking costs more than the line), and looks at the pipe
+// again before a quarter of it (64 KiB) could fill at the pace the child
+// has written so far, but not more often than this: a child never waits on
+// a full pipe for us.
+constexpr std::chrono::milliseconds GATHER_LEAST_SLEEP{1};
+
+using Clock = std::chrono::steady_clock;
 
 class JobRun {
  public:
@@ -99,14 +117,23 @@ class JobRun {
     LineReader reader(tool_.encoding);
     std::vector<std::string> lines;
     std::array<char, READ_SIZE> buffer;
-    for (;;) {
+    bool ended = false;
+    while (!ended) {
+      const Clock::time_point waiting_since = Clock::now();
       await(child_->output_fd());
-      const std::size_t count = child_->read(buffer.data(), buffer.size());
       lines.clear();
-      const bool decoded = count ? reader.feed({buffer.data(), count}, lines) : reader.finish(lines);
+      const Clock::time_point hand_over_at = Clock::now() + GATHER_TIME;
+      std::size_t gathered = 0;
+      bool decoded = true;
+      do {
+        const std::size_t count = child_->read(buffer.data(), buffer.size());
+        decoded = count ? reader.feed({buffer.data(), count}, lines) : reader.finish(lines);
+        ended = count == 0;
+        gathered += count;
+      } while (decoded && !ended && gathered < READ_SIZE &&
+               more_by(hand_over_at, quarter_pipe_time(gathered, waiting_since)));
       hand_over(lines, reader.pending());
       if (!decoded) throw UndecodableOutput(reader.error());
-      if (count == 0) break;
     }
     // The output may end before the child does; a stop must still reach it.
     if (child_->exit_fd() >= 0) await(child_->exit_fd());
@@ -119,25 +146,53 @@ class JobRun {
     return rc;
   }
 
+  // How long a quarter of the pipe takes to fill at the pace of `bytes`
+  // written since `since`; at least GATHER_LEAST_SLEEP.
+  static Clock::duration quarter_pipe_time(std::size_t bytes, Clock::time_point since) {
+    const Clock::duration taken = Clock::now() - since;
+    const auto quarter = static_cast<Clock::rep>(READ_SIZE / 4);
+    const Clock::duration filling = bytes ? taken * quarter / static_cast<Clock::rep>(bytes) : taken;
+    return std::max<Clock::duration>(filling, GATHER_LEAST_SLEEP);
+  }
+
+  // Whether the child's output has more for us by `deadline`, looked at
+  // every `step`: true as soon as it has.
+  bool more_by(Clock::time_point deadline, Clock::duration step) {
+    for (;;) {
+      if (await(child_->output_fd(), Clock::now())) return true;
+      const Clock::time_point now = Clock::now();
+      if (now >= deadline) return false;
+      std::this_thread::sleep_for(std::min<Clock::duration>(step, deadline - now));
+    }
+  }
+
   // Waits until `fd` polls ready (readable, hung up or failed), sending a
-  // stop's later signals as they fall due.
-  void await(int fd) {
+  // stop's later signals as they fall due. With `until`, gives up then:
+  // false when `fd` was not ready by that time.
+  bool await(int fd, std::optional<Clock::time_point> until = std::nullopt) {
     for (;;) {
       const bool stopping = stop_.requested();
       const int wake = stop_.wake_fd();
       // Once stopping, the wake descriptor stays readable: leave it out.
       pollfd ready[2] = {{fd, POLLIN, 0}, {wake, POLLIN, 0}};
       const nfds_t count = stopping || wake < 0 ? 1 : 2;
-      const int timeout = stopping ? stop_.escalate() : wake < 0 ? STOP_LOOK_MS : -1;
-      if (::poll(ready, count, timeout) < 0) {
+      int timeout = stopping ? stop_.escalate() : wake < 0 ? STOP_LOOK_MS : -1;
+      if (until) {
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(*until - Clock::now());
+        const int left_ms = static_cast<int>(std::max<long>(left.count(), 0));
+        timeout = timeout < 0 ? left_ms : std::min(timeout, left_ms);
+      }
+      const int polled = ::poll(ready, count, timeout);
+      if (polled < 0) {
         if (errno == EINTR) continue;
         throw std::system_error(errno, std::generic_category(), "poll");
       }
-      if (ready[0].revents != 0) return;
+      if (ready[0].revents != 0) return true;
+      if (until && Clock::now() >= *until) return false;
     }
   }
 
-  // All lines of one read travel as one batch: one wake-up of the UI thread,
+  // All lines of one gathering travel as one batch: one wake-up of the UI thread,
   // one widget call per run of pane lines or rows, one scroll. The batch
   // carries the latest percentage among them and the line still being
   // written; a percentage alone travels only when it changed.

@@ -20,9 +20,43 @@ namespace {
 using namespace std::chrono_literals;
 using tk::Obj;
 
+std::string menu_of(const std::string& widget) { return widget + ".ctx_menu"; }
+
+constexpr const char* MENU_WIDGETS[] = {widget::url_entry, widget::log_box, widget::fmt_list};
+
+// A right click on `widget` as the tests below give it, then its menu taken
+// down again.
+void right_click(const tk::Interp& tk, const std::string& widget, const char* button = "<Button-3>") {
+  tk.call({"event", "generate", Obj::text(widget), button, "-x", "5", "-y", "5", "-rootx", "50",
+           "-rooty", "50"});
+  tk.call({"update"});
+  tk.call({Obj::text(menu_of(widget)), "unpost"});
+  tk.call({"update"});
+}
+
+// The menus are made at the first right click on their widget: the window
+// starts without them.
+TEST_F(WindowTest, EachMenuIsMadeAtTheFirstClickThatOpensIt) {
+  for (const std::string widget : MENU_WIDGETS)
+    EXPECT_EQ(call({"winfo", "exists", Obj::text(menu_of(widget))}), "0") << widget;
+  for (const char* button : {"<Button-3>", "<Button-2>"}) {
+    for (const std::string widget : MENU_WIDGETS) {
+      SCOPED_TRACE(widget + " " + button);
+      right_click(tk, widget, button);
+      EXPECT_EQ(call({"winfo", "class", Obj::text(menu_of(widget))}), "Menu");
+      // Made once: a later click posts the same menu.
+      EXPECT_EQ(call({"winfo", "children", Obj::text(widget)}), menu_of(widget));
+    }
+  }
+}
+
 class ContextMenuTest : public WindowTest {
  protected:
-  static std::string menu_of(const std::string& widget) { return widget + ".ctx_menu"; }
+  // Each widget's menu made by a first right click, as the user's would.
+  void SetUp() override {
+    WindowTest::SetUp();
+    for (const std::string widget : MENU_WIDGETS) right_click(tk, widget);
+  }
 
   // "<type> <label>" for each item, "separator" for separators.
   std::vector<std::string> items(const std::string& menu) const {
@@ -227,8 +261,10 @@ class MenuClosingTest : public WindowTest {
     xdotool({"mousemove", std::to_string(x), std::to_string(y), "click", std::to_string(button)});
   }
 
+  // A menu not made yet (before its first right click) is not mapped.
   bool mapped(const std::string& window) const {
-    return call({"winfo", "ismapped", Obj::text(window)}) == "1";
+    return call({"winfo", "exists", Obj::text(window)}) == "1" &&
+           call({"winfo", "ismapped", Obj::text(window)}) == "1";
   }
 
   // Gives the window the keyboard focus through the X server, `widget`

@@ -141,6 +141,12 @@ TEST_F(KeyboardTest, PastingReplacesTheSelectedAddress) {
       {"the menu's Paste",
        [&] {
          const Obj menu = Obj::text(std::string(widget::url_entry) + ".ctx_menu");
+         // The menu is made by the first right click.
+         if (call({"winfo", "exists", menu}) == "0") {
+           call({"event", "generate", widget::url_entry, "<Button-3>", "-x", "5", "-y", "5",
+                 "-rootx", "50", "-rooty", "50"});
+           call({menu, "unpost"});
+         }
          call({menu, "invoke", "2"});
        }},
   };

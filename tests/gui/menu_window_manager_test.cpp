@@ -68,8 +68,10 @@ class MenuUnderWindowManagerTest : public ScriptedTkTest,
     return std::stol(call({"winfo", what, Obj::text(widget)}));
   }
 
+  // The menu is made at the first right click: until then it is not posted.
   bool menu_posted() const {
-    return call({"winfo", "ismapped", Obj::text(MENU)}) == "1";
+    return call({"winfo", "exists", Obj::text(MENU)}) == "1" &&
+           call({"winfo", "ismapped", Obj::text(MENU)}) == "1";
   }
 
   // Our window active, then a right click on the address posts its menu.

@@ -1,5 +1,6 @@
 // Start-up: the window's class and application name, and the icon taken
 // from the first candidate file that loads.
+#include "app/icon_sizes.h"
 #include "app/startup.h"
 #include "tk/tk_app.h"
 #include "window_fixture.h"
@@ -98,6 +99,41 @@ TEST_P(IconTest, FirstLoadableCandidateBecomesTheIcon) {
     const std::string icon = icon_of(toplevel);
     EXPECT_EQ(icon.find("Icon (4 x 4)") != std::string::npos, expected >= 0) << icon;
   }
+}
+
+// A large icon reaches the window manager as 128, 64 and 32 px copies, each
+// pixel the average of those it covers; see-through pixels lend no colour.
+TEST_F(IconTest, ALargeIconIsGivenAsSmallerCopies) {
+  TempDir dir;
+  const std::string path = dir.file("large.png");
+  const Obj large = tk.call({"image", "create", "photo", "-width", "256", "-height", "256"});
+  // Red; on the right half every other column a see-through blue.
+  tk.call({large, "put", "#ff0000", "-to", "0", "0", "256", "256"});
+  for (int x = 128; x < 256; x += 2) {
+    tk.call({large, "put", "#0000ff", "-to", Obj::number(x), "0", Obj::number(x + 1), "256"});
+    for (int y = 0; y < 256; ++y)
+      tk.call({large, "transparency", "set", Obj::number(x), Obj::number(y), "1"});
+  }
+  tk.call({large, "write", Obj::text(path), "-format", "png"});
+
+  const std::vector<Obj> copies = icon_images(tk, large);
+  ASSERT_EQ(copies.size(), 3u);
+  for (std::size_t i = 0; i < copies.size(); ++i) {
+    const Obj size = Obj::number(ICON_SIZES[i]);
+    EXPECT_EQ(call({"image", "width", copies[i]}), size.str());
+    EXPECT_EQ(call({"image", "height", copies[i]}), size.str());
+  }
+  // The 32 px copy: red on the left, and red (half covering) on the right.
+  EXPECT_EQ(call({copies[2], "get", "0", "0"}), "255 0 0");
+  EXPECT_EQ(call({copies[2], "transparency", "get", "0", "0"}), "0");
+  EXPECT_EQ(call({copies[2], "get", "20", "0"}), "255 0 0");
+  for (const Obj& copy : copies) tk.call({"image", "delete", copy});
+
+  EXPECT_EQ(set_first_icon(tk.raw(), {path}), path);
+  const std::string icon = icon_of(".");
+  for (const char* size : {"Icon (128 x 128)", "Icon (64 x 64)", "Icon (32 x 32)"})
+    EXPECT_NE(icon.find(size), std::string::npos) << size << " in " << icon;
+  EXPECT_EQ(icon.find("256"), std::string::npos) << icon;
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -180,6 +180,29 @@ TEST_F(ToolJobTest, TheLineStillBeingRedrawnShowsItsPercentageAtOnce) {
   EXPECT_EQ(shown.back(), "verdict Download complete \u2014 saved to: /v (ok)");
 }
 
+// Lines a child writes one by one are gathered into fewer hand-overs (the
+// benchmark measures how many), but none waits for the child's next line:
+// those written before the child falls silent are shown while it is silent.
+TEST_F(ToolJobTest, NoLineWaitsForTheChildsNextLine) {
+  const std::string note = temp.file("go");
+  const Tool tool = fake(
+      "i=0; while [ $i -lt 50 ]; do echo line$i; i=$((i + 1)); done\n"
+      "while [ ! -e '" + note + "' ]; do sleep 0.02; done\n"
+      "echo last\n");
+  RecordingReport report;
+  std::thread job([&] { run_tool_job(tool, update_job(), report); });
+  const bool seen = report.wait_until([](const std::vector<std::string>& shown) {
+    return !shown.empty() && shown.back() == "pane line49";
+  });
+  std::ofstream(note).put('\n');
+  job.join();
+  EXPECT_TRUE(seen) << "the lines waited for the child's next line";
+  const std::vector<std::string> shown = report.shown();
+  ASSERT_EQ(shown.size(), 53u);
+  for (int i = 0; i < 50; ++i) EXPECT_EQ(shown[i], "pane line" + std::to_string(i));
+  EXPECT_EQ(shown[50], "pane last");
+}
+
 // However the first line fails to show, the job still ends in exactly one
 // verdict, and no child is started for it.
 TEST_F(ToolJobTest, AFirstLineTheReportRefusesStillEndsInOneVerdict) {

@@ -206,7 +206,9 @@ run_with_icons() { # name hicolor_tree expected_icon_header
 # which hardened systems turn off (sysctl user.max_user_namespaces=0).
 if "${isolate[@]}" true 2>/dev/null; then
   mkdir -p "$tmp/no-icons"
-  run_with_icons "installed icon" "$root/usr/share/icons/hicolor" "256,256"
+  # The installed 256 px icon reaches the window manager as copies of
+  # 128, 64 and 32 px, the largest first.
+  run_with_icons "installed icon" "$root/usr/share/icons/hicolor" "128,128"
   run_with_icons "no icon installed" "$tmp/no-icons" ""
 else
   echo "not checked - the installed program and its icon: no private mount namespace" \
