@@ -54,14 +54,22 @@ bool RIRIV_IDO::job_controls_shown() const {
 
 void RIRIV_IDO::show_job_controls() {
   if (job_controls_shown()) return;
+  // The row comes and goes with the jobs; its commands are made once, so
+  // nothing piles up job after job.
   if (stop_command_.empty()) stop_command_ = command([this] { stop_jobs(); });
+  if (stop_keys_command_.empty()) {
+    // As every button's Enter does (bind_enter_invokes), ending the event.
+    stop_keys_command_ = command(
+        [this] { tk_.call({"event", "generate", widget::btn_stop, "<<Invoke>>"}); },
+        tk::Interp::Then::break_bindings);
+  }
   // Below the status line in stacking order, which is packed into it: the
   // label stays visible, and Tab reaches Stop right after the output pane.
   tk_.call({"frame", widget::status_row});
   tk_.call({"lower", widget::status_row, widget::status_lbl});
   tk_.call({"button", widget::btn_stop, "-text", "Stop", "-command", Obj::text(stop_command_),
             "-padx", px(10), "-pady", "0"});
-  bind_enter_invokes(tk_, widget::btn_stop);
+  bind_enter_to_command(tk_, widget::btn_stop, stop_keys_command_);
   // A thin bar, so the row keeps its height.
   tk_.call({"ttk::style", "configure", PROGRESS_STYLE, "-thickness",
             px(PROGRESS_BAR_THICKNESS)});

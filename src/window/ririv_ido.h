@@ -135,8 +135,9 @@ class RIRIV_IDO {
   void show_focus_rings();
 
   // A Tcl command running `action`, deleted with the controller.
-  std::string command(std::function<void()> action);
-  std::string command(tk::Command action);
+  std::string command(std::function<void()> action,
+                      tk::Interp::Then then = tk::Interp::Then::go_on);
+  std::string command(tk::Command action, tk::Interp::Then then = tk::Interp::Then::go_on);
   // Dropped text (a link from the browser) replaces the address; the
   // extension that brings drops is optional. Loading it and registering
   // every widget takes about 8 ms, so it happens a moment after start, once
@@ -220,6 +221,7 @@ class RIRIV_IDO {
   // them; no job is otherwise kept.
   RunningJobs jobs_;
   std::string stop_command_;             // the Stop button's command, made once
+  std::string stop_keys_command_;        // Enter on the Stop button, made once
   RunningJobs::Progress shown_progress_;  // on the bar and the taskbar button
   std::chrono::steady_clock::time_point progress_shown_at_{};  // its last change
   Tcl_TimerToken progress_timer_ = nullptr;  // a change due, held back
