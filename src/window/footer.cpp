@@ -33,7 +33,7 @@ void RIRIV_IDO::reset_all() {
   // Running jobs go on (and Stop stays for them); their progress so far
   // goes, as from the taskbar button.
   jobs_.forget_progress();
-  refresh_progress(true);
+  refresh_progress();
   update_footer();
 }
 
