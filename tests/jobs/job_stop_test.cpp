@@ -225,10 +225,11 @@ const JobStop::Timing QUICK{std::chrono::milliseconds(300), std::chrono::millise
 
 double seconds(std::chrono::milliseconds duration) { return duration.count() / 1000.0; }
 
-// A python3 child that moves itself into its parent's process group (so
-// its own group is empty) and, told so, shrugs off SIGINT and SIGTERM.
+// A python3 child (Debian's, which setup.sh installs) that moves itself
+// into its parent's process group (so its own group is empty) and, told
+// so, shrugs off SIGINT and SIGTERM.
 std::string moving_child(bool shrugs_off) {
-  return std::string(R"(exec python3 -c '
+  return std::string(R"(exec /usr/bin/python3 -c '
 import os, signal, sys, time
 def note(word):
     with open(sys.argv[1] + "/notes", "a") as notes:
