@@ -11,6 +11,11 @@ namespace {
 
 class JobsInARowTest : public JobTest {
  protected:
+  // On an X server of the test's own, where the window keeps the keyboard
+  // focus: the verdicts are seen, so no desktop notice (and no notifier
+  // thread) comes and goes on the side.
+  std::optional<Screen> own_display() const override { return Screen{1280, 1024}; }
+
   long count(const std::string& script) const { return std::stol(eval("llength [" + script + "]")); }
   // Commands or variables (`what`) of every namespace, ours included.
   long in_all_namespaces(const std::string& what) const {
@@ -49,6 +54,8 @@ TEST_F(JobsInARowTest, ThreeHundredJobsLeaveNothingBehind) {
   // events), the drop extension's commands (a moment after start).
   eval("update");
   ASSERT_TRUE(pump_until([&] { return !eval("package provide tkdnd").empty(); }));
+  call({"focus", "-force", widget::url_entry});
+  ASSERT_TRUE(pump_until([&] { return call({"focus"}) == widget::url_entry; }));
   const int threads_at_rest = thread_count();
   // The first job makes what is made once (the Stop button's commands).
   ASSERT_TRUE(run_update());
