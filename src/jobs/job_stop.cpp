@@ -54,6 +54,11 @@ int JobStop::escalate() {
   return static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(next).count());
 }
 
+void JobStop::kill_now() {
+  const std::lock_guard lock(mutex_);
+  if (interrupted_at_ && stage_ != Stage::killed) send_locked(SIGKILL, Stage::killed);
+}
+
 bool JobStop::reached_child() const {
   const std::lock_guard lock(mutex_);
   return reached_;

@@ -6,7 +6,8 @@
 // it waits for the child's output and end, so they come whether or not the
 // kernel can tell it when the child ended (a pidfd), and no timer or thread
 // of its own is needed. Once the child is gone, the job waits a short grace
-// for the rest of its output, then no longer (see tool_job.h).
+// for the rest of its output, then no longer, and what is left of the
+// group gets SIGKILL at once (see tool_job.h).
 #pragma once
 
 #include "process/child_process.h"
@@ -50,6 +51,11 @@ class JobStop {
   // milliseconds until the next one is due, or -1 when none is (no stop
   // asked for, no child yet, or SIGKILL sent).
   int escalate();
+
+  // Job thread: sends SIGKILL now, unless it went out already; for what
+  // is left of the child's group once the child is gone and the job no
+  // longer waits for its output.
+  void kill_now();
 
   // True once one of our signals reached the child while it still ran (it
   // had not ended by itself before).

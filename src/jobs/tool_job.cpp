@@ -8,8 +8,8 @@
 #include <poll.h>
 
 #include <array>
-#include <chrono>
 #include <cerrno>
+#include <chrono>
 #include <stdexcept>
 #include <system_error>
 
@@ -62,6 +62,8 @@ int ceil_ms(std::chrono::steady_clock::duration duration) {
 }
 
 class JobRun {
+  using Clock = std::chrono::steady_clock;
+
  public:
   JobRun(const Tool& tool, ToolJob job, JobReport& report, JobStop& stop)
       : tool_(tool), job_(std::move(job)), report_(report), stop_(stop) {
@@ -194,7 +196,12 @@ class JobRun {
         if (!child_gone_at_ && child_->has_ended()) child_gone_at_ = Clock::now();
         if (child_gone_at_) {
           const auto left = *child_gone_at_ + stop_.timing().grace - Clock::now();
-          if (left <= Clock::duration::zero()) return false;
+          if (left <= Clock::duration::zero()) {
+            // Whatever of the group still holds the pipe ends now; what
+            // left the group is out of reach.
+            stop_.kill_now();
+            return false;
+          }
           poll.within(ceil_ms(left));
         } else {
           watch_child_end(poll);
@@ -275,7 +282,6 @@ class JobRun {
   ToolJob job_;
   JobReport& report_;
   JobStop& stop_;
-  using Clock = std::chrono::steady_clock;
   std::optional<ChildProcess> child_;  // set while a child may be unreaped
   std::optional<Clock::time_point> child_gone_at_;  // when a stopped child was first seen ended
   std::optional<int> shown_progress_;  // the percentage last handed on

@@ -44,9 +44,10 @@ struct ToolJob {
 // up to 50 ms more where the kernel gives no pidfd), whatever the child
 // and its descendants do: the child and its group get SIGINT, SIGTERM and
 // SIGKILL in turn, and once the child is gone and the grace has passed,
-// the output is no longer waited for and our end of the pipe is closed. A
-// descendant that left the group (setsid) and still holds the pipe runs on
-// on its own, and gets EPIPE (or SIGPIPE) when it next writes.
+// the output is no longer waited for: what is left of the group gets
+// SIGKILL at once and our end of the pipe is closed. A descendant that
+// left the group (setsid) and still holds the pipe runs on on its own, and
+// gets EPIPE (or SIGPIPE) when it next writes.
 //
 // A run that fails while its child still runs (output it cannot decode)
 // stops the child the same way, reaps it and says so in the pane

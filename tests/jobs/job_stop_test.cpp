@@ -332,6 +332,28 @@ while :; do sleep 0.05; done
   EXPECT_TRUE(ended(grandchild)) << process_state(grandchild);
 }
 
+// A grandchild in the child's group that shrugs off SIGINT and SIGTERM and
+// holds the pipe, after the child ended on SIGINT: once the grace has
+// passed it gets SIGKILL, well before the stop's own time for it.
+TEST_F(QuickStopTest, AGrandchildInTheGroupHoldingThePipeIsKilledOnceTheChildIsGone) {
+  start(fake(R"(trap 'note INT; exit 1' INT
+sh -c 'trap "" INT TERM; echo $$ > "$1/grandchild.new"; mv "$1/grandchild.new" "$1/grandchild"; exec sleep 1000' grandchild "$dir" &
+wait_for grandchild
+echo started
+while :; do sleep 0.05; done
+)"));
+  ASSERT_TRUE(shown_line("pane started"));
+  const auto pressed = Clock::now();
+  stop.request();
+  const double took = seconds_to_verdict(pressed);
+  std::cout << "[ figures  ] the stopped verdict " << took << " s after the request\n";
+  EXPECT_EQ(report.shown().back(), DOWNLOAD_STOPPED_VERDICT);
+  EXPECT_GE(took, seconds(QUICK.grace));
+  const pid_t grandchild = pid_note("grandchild");
+  ASSERT_GT(grandchild, 0);
+  EXPECT_TRUE(ended(grandchild)) << process_state(grandchild);
+}
+
 const char* const ESCAPED_GRANDCHILD =
     "setsid sh -c 'trap \"\" INT TERM; echo $$ > \"$1/grandchild.new\"; "
     "mv \"$1/grandchild.new\" \"$1/grandchild\"; exec sleep 1000' grandchild \"$dir\" &\n"
