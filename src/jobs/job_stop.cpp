@@ -8,7 +8,8 @@
 
 namespace brelquin {
 
-JobStop::JobStop() : wake_fd_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
+JobStop::JobStop(Timing timing)
+    : timing_(timing), wake_fd_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
 
 JobStop::~JobStop() {
   if (wake_fd_ >= 0) ::close(wake_fd_);
@@ -41,15 +42,21 @@ int JobStop::escalate() {
   const std::lock_guard lock(mutex_);
   if (!interrupted_at_ || stage_ == Stage::killed) return -1;
   const auto elapsed = Clock::now() - *interrupted_at_;
-  if (elapsed >= KILL_AFTER) {
+  if (elapsed >= timing_.kill_after) {
     send_locked(SIGKILL, Stage::killed);
     return -1;
   }
-  if (elapsed >= TERM_AFTER && stage_ == Stage::interrupted)
+  if (elapsed >= timing_.term_after && stage_ == Stage::interrupted)
     send_locked(SIGTERM, Stage::terminated);
-  const auto next = (stage_ == Stage::interrupted ? TERM_AFTER : KILL_AFTER) - elapsed;
+  const auto next =
+      (stage_ == Stage::interrupted ? timing_.term_after : timing_.kill_after) - elapsed;
   // Rounded up, so the wake-up never comes a moment too early.
   return static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(next).count());
+}
+
+void JobStop::kill_now() {
+  const std::lock_guard lock(mutex_);
+  if (interrupted_at_ && stage_ != Stage::killed) send_locked(SIGKILL, Stage::killed);
 }
 
 bool JobStop::reached_child() const {

@@ -2,8 +2,12 @@
 // signals to the job's child and everything in its process group: SIGINT
 // at once (yt-dlp then keeps its partial file and ends), SIGTERM after 3 s
 // and SIGKILL after 6 s for whatever still runs. The request sends SIGINT
-// itself; the job's thread sends the later signals while it waits for the
-// child's output and end, so no timer or thread of its own is needed.
+// itself; the job's thread sends the later signals from its own clock while
+// it waits for the child's output and end, so they come whether or not the
+// kernel can tell it when the child ended (a pidfd), and no timer or thread
+// of its own is needed. Once the child is gone, the job waits a short grace
+// for the rest of its output, then no longer, and what is left of the
+// group gets SIGKILL at once (see tool_job.h).
 #pragma once
 
 #include "process/child_process.h"
@@ -14,13 +18,22 @@
 
 namespace brelquin {
 
+// When a stop's later steps come, counted from its SIGINT; tests make them
+// short.
+struct JobStopTiming {
+  std::chrono::milliseconds term_after{3000};  // SIGTERM
+  std::chrono::milliseconds kill_after{6000};  // SIGKILL
+  // After the child is gone, how long its output may still take to end (a
+  // descendant outside its group may hold the pipe open for good).
+  std::chrono::milliseconds grace{500};
+};
+
 class JobStop {
  public:
   using Clock = std::chrono::steady_clock;
-  static constexpr std::chrono::milliseconds TERM_AFTER{3000};
-  static constexpr std::chrono::milliseconds KILL_AFTER{6000};
+  using Timing = JobStopTiming;
 
-  JobStop();
+  explicit JobStop(Timing timing = {});
   ~JobStop();
   JobStop(const JobStop&) = delete;
   JobStop& operator=(const JobStop&) = delete;
@@ -39,6 +52,11 @@ class JobStop {
   // asked for, no child yet, or SIGKILL sent).
   int escalate();
 
+  // Job thread: sends SIGKILL now, unless it went out already; for what
+  // is left of the child's group once the child is gone and the job no
+  // longer waits for its output.
+  void kill_now();
+
   // True once one of our signals reached the child while it still ran (it
   // had not ended by itself before).
   bool reached_child() const;
@@ -47,6 +65,8 @@ class JobStop {
   // none could be made: a waiter then looks at requested() now and then.
   int wake_fd() const { return wake_fd_; }
 
+  const Timing& timing() const { return timing_; }
+
  private:
   enum class Stage { none, interrupted, terminated, killed };
   // Both under mutex_: SIGINT to the child now, and the clock for the
@@ -54,6 +74,7 @@ class JobStop {
   void interrupt_locked();
   void send_locked(int signal_number, Stage stage);
 
+  const Timing timing_;
   mutable std::mutex mutex_;
   bool requested_ = false;
   ChildGroup group_;                               // the child, once started

@@ -29,6 +29,8 @@ struct UndecodableOutput : std::runtime_error {
 constexpr std::size_t READ_SIZE = 64 * 1024;  // one full pipe buffer
 // How often a stop is looked for when it has no descriptor to wake us.
 constexpr int STOP_LOOK_MS = 100;
+// How often the child's end is looked for where the kernel gives no pidfd.
+constexpr int END_LOOK_MS = 50;
 // Reads that follow the first one of a batch within this time join it. A
 // child that writes a line at a time (a download's progress) then costs the
 // window one hand-over, one scroll and one redraw per batch instead of per
@@ -43,9 +45,40 @@ constexpr std::chrono::milliseconds GATHER_TIME{6};
 // a full pipe for us.
 constexpr std::chrono::milliseconds GATHER_LEAST_SLEEP{1};
 
-using Clock = std::chrono::steady_clock;
+// One poll over a few descriptors, each for reading, with a time-out.
+class Poll {
+ public:
+  // Adds `fd` (nothing for -1); its index for ready(), or -1.
+  int add(int fd) {
+    if (fd < 0) return -1;
+    fds_[count_] = {fd, POLLIN, 0};
+    return static_cast<int>(count_++);
+  }
+  // Returns after at most `ms` milliseconds (-1: no limit).
+  void within(int ms) {
+    if (ms >= 0 && (timeout_ < 0 || ms < timeout_)) timeout_ = ms;
+  }
+  void run() {
+    // A signal's interruption is a wake-up like any other: callers look again.
+    if (::poll(fds_.data(), count_, timeout_) < 0 && errno != EINTR)
+      throw std::system_error(errno, std::generic_category(), "poll");
+  }
+  // The descriptor at `index` polled ready (readable, hung up or failed).
+  bool ready(int index) const { return index >= 0 && fds_[index].revents != 0; }
+
+ private:
+  std::array<pollfd, 3> fds_{};
+  nfds_t count_ = 0;
+  int timeout_ = -1;
+};
+
+int ceil_ms(std::chrono::steady_clock::duration duration) {
+  return static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(duration).count());
+}
 
 class JobRun {
+  using Clock = std::chrono::steady_clock;
+
  public:
   JobRun(const Tool& tool, ToolJob job, JobReport& report, JobStop& stop)
       : tool_(tool), job_(std::move(job)), report_(report), stop_(stop) {
@@ -78,7 +111,8 @@ class JobRun {
 
  private:
   // The verdict follows the "Error: " line even when that line could not be
-  // shown; the failure to show it is then passed on to be reported.
+  // shown; the failure to show it is then passed on to be reported. A child
+  // still running is stopped and reaped before the verdict.
   void show_error_then_verdict(const std::string& line) {
     std::exception_ptr failure;
     try {
@@ -88,8 +122,34 @@ class JobRun {
     } catch (...) {
       failure = std::current_exception();
     }
+    if (stop_after_failure()) show_line(STOPPED_AFTER_FAILURE_LINE);
     show_verdict(-1, false);
     if (failure) std::rethrow_exception(failure);
+  }
+
+  // A run that failed while its child still ran (after output it could not
+  // decode, say) stops the child as Stop does (a download keeps its partial
+  // file), reads its output to the end unseen and reaps it, all within the
+  // stop's bound. True when the child itself still ran.
+  bool stop_after_failure() noexcept {
+    if (!child_) return false;
+    const bool was_running = !child_->has_ended();
+    stop_.request();
+    try {
+      std::array<char, READ_SIZE> buffer;
+      while (await_output() && child_->read(buffer.data(), buffer.size()) > 0) {
+      }
+    } catch (const std::exception&) {
+    }
+    child_->close_output();
+    try {
+      await_end();
+      child_->wait();
+      child_.reset();
+    } catch (const std::exception&) {
+      // Left to drain_and_reap.
+    }
+    return was_running;
   }
 
   void show_line(const std::string& line) {
@@ -120,23 +180,29 @@ class JobRun {
     bool ended = false;
     while (!ended) {
       const Clock::time_point waiting_since = Clock::now();
-      await(child_->output_fd());
+      // Given up on (a stopped child gone, its pipe still held open), the
+      // output ends here.
+      const bool readable = await_output();
+      if (!readable) child_->close_output();
       lines.clear();
       const Clock::time_point hand_over_at = Clock::now() + GATHER_TIME;
       std::size_t gathered = 0;
       bool decoded = true;
-      do {
-        const std::size_t count = child_->read(buffer.data(), buffer.size());
+      std::size_t count = readable ? child_->read(buffer.data(), buffer.size()) : 0;
+      for (;;) {
         decoded = count ? reader.feed({buffer.data(), count}, lines) : reader.finish(lines);
         ended = count == 0;
         gathered += count;
-      } while (decoded && !ended && gathered < READ_SIZE &&
-               more_by(hand_over_at, quarter_pipe_time(gathered, waiting_since)));
+        if (!decoded || ended || gathered >= READ_SIZE ||
+            !more_by(hand_over_at, quarter_pipe_time(gathered, waiting_since)))
+          break;
+        count = child_->read(buffer.data(), buffer.size());
+      }
       hand_over(lines, reader.pending());
       if (!decoded) throw UndecodableOutput(reader.error());
     }
     // The output may end before the child does; a stop must still reach it.
-    if (child_->exit_fd() >= 0) await(child_->exit_fd());
+    await_end();
     const int rc = child_->wait();
     child_.reset();
     show_line("\n" + exit_status_line(rc));
@@ -156,40 +222,76 @@ class JobRun {
   }
 
   // Whether the child's output has more for us by `deadline`, looked at
-  // every `step`: true as soon as it has.
+  // every `step`: true as soon as it has. A stop ends the gathering at once,
+  // so that its signals go out as they fall due.
   bool more_by(Clock::time_point deadline, Clock::duration step) {
     for (;;) {
-      if (await(child_->output_fd(), Clock::now())) return true;
+      if (stop_.requested()) return false;
+      pollfd output{child_->output_fd(), POLLIN, 0};
+      const int polled = ::poll(&output, 1, 0);
+      if (polled < 0 && errno != EINTR) throw std::system_error(errno, std::generic_category(), "poll");
+      if (polled > 0 && output.revents != 0) return true;
       const Clock::time_point now = Clock::now();
       if (now >= deadline) return false;
       std::this_thread::sleep_for(std::min<Clock::duration>(step, deadline - now));
     }
   }
 
-  // Waits until `fd` polls ready (readable, hung up or failed), sending a
-  // stop's later signals as they fall due. With `until`, gives up then:
-  // false when `fd` was not ready by that time.
-  bool await(int fd, std::optional<Clock::time_point> until = std::nullopt) {
+  // Waits until the output polls ready (readable, ended or failed): true.
+  // While a stop runs, its later signals go out as they fall due, and once
+  // the child has ended and the stop's grace has passed, the output is
+  // given up on (a descendant outside the child's group may hold the pipe
+  // open for good): false.
+  bool await_output() {
     for (;;) {
-      const bool stopping = stop_.requested();
-      const int wake = stop_.wake_fd();
-      // Once stopping, the wake descriptor stays readable: leave it out.
-      pollfd ready[2] = {{fd, POLLIN, 0}, {wake, POLLIN, 0}};
-      const nfds_t count = stopping || wake < 0 ? 1 : 2;
-      int timeout = stopping ? stop_.escalate() : wake < 0 ? STOP_LOOK_MS : -1;
-      if (until) {
-        const auto left = std::chrono::ceil<std::chrono::milliseconds>(*until - Clock::now());
-        const int left_ms = static_cast<int>(std::max<long>(left.count(), 0));
-        timeout = timeout < 0 ? left_ms : std::min(timeout, left_ms);
+      Poll poll;
+      const int output = poll.add(child_->output_fd());
+      if (stop_.requested()) {
+        if (!child_gone_at_ && child_->has_ended()) child_gone_at_ = Clock::now();
+        if (child_gone_at_) {
+          const auto left = *child_gone_at_ + stop_.timing().grace - Clock::now();
+          if (left <= Clock::duration::zero()) {
+            // Whatever of the group still holds the pipe ends now; what
+            // left the group is out of reach.
+            stop_.kill_now();
+            return false;
+          }
+          poll.within(ceil_ms(left));
+        } else {
+          watch_child_end(poll);
+        }
+        poll.within(stop_.escalate());
+      } else {
+        watch_stop(poll);
       }
-      const int polled = ::poll(ready, count, timeout);
-      if (polled < 0) {
-        if (errno == EINTR) continue;
-        throw std::system_error(errno, std::generic_category(), "poll");
-      }
-      if (ready[0].revents != 0) return true;
-      if (until && Clock::now() >= *until) return false;
+      poll.run();
+      if (poll.ready(output)) return true;
     }
+  }
+
+  // Waits until the child has ended, sending a stop's later signals as they
+  // fall due, with or without a pidfd.
+  void await_end() {
+    while (!child_->has_ended()) {
+      Poll poll;
+      watch_child_end(poll);
+      if (stop_.requested())
+        poll.within(stop_.escalate());
+      else
+        watch_stop(poll);
+      poll.run();
+    }
+  }
+
+  // The child's end wakes `poll`: through its pidfd, else by looking again
+  // now and then.
+  void watch_child_end(Poll& poll) const {
+    if (poll.add(child_->exit_fd()) < 0) poll.within(END_LOOK_MS);
+  }
+  // A stop asked for wakes `poll`: through the stop's descriptor, else by
+  // looking again now and then.
+  void watch_stop(Poll& poll) const {
+    if (poll.add(stop_.wake_fd()) < 0) poll.within(STOP_LOOK_MS);
   }
 
   // All lines of one gathering travel as one batch: one wake-up of the UI thread,
@@ -235,6 +337,7 @@ class JobRun {
   JobReport& report_;
   JobStop& stop_;
   std::optional<ChildProcess> child_;  // set while a child may be unreaped
+  std::optional<Clock::time_point> child_gone_at_;  // when a stopped child was first seen ended
   std::optional<int> shown_progress_;  // the percentage last handed on
 };
 

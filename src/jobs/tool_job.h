@@ -43,6 +43,19 @@ struct ToolJob {
 // throws; a child whose output is no longer shown is first read to its end
 // unseen, so it never blocks on a full pipe.
 //
+// A stop ends the run within the stop's kill_after plus its grace (6.5 s;
+// up to 50 ms more where the kernel gives no pidfd), whatever the child
+// and its descendants do: the child and its group get SIGINT, SIGTERM and
+// SIGKILL in turn, and once the child is gone and the grace has passed,
+// the output is no longer waited for: what is left of the group gets
+// SIGKILL at once and our end of the pipe is closed. A descendant that
+// left the group (setsid) and still holds the pipe runs on on its own, and
+// gets EPIPE (or SIGPIPE) when it next writes.
+//
+// A run that fails while its child still runs (output it cannot decode)
+// stops the child the same way, reaps it and says so in the pane
+// (STOPPED_AFTER_FAILURE_LINE) before its failure verdict.
+//
 // Every run ends in exactly one verdict while the report takes updates. A
 // stopped job ends with its stopped_text (and a pane line saying so after
 // the exit status) when a signal of the stop reached its child while the
@@ -58,5 +71,9 @@ std::string exit_status_line(int rc);
 
 // The pane's last line of a job the user stopped.
 inline constexpr const char* STOPPED_LINE = "Stopped by the user.";
+// The pane's line, after the "Error: " line, when a job failed while its
+// child still ran and the job stopped it.
+inline constexpr const char* STOPPED_AFTER_FAILURE_LINE =
+    "yt-dlp was still running, so it was stopped.";
 
 }  // namespace brelquin

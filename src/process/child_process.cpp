@@ -239,8 +239,15 @@ bool ChildGroup::signal(int signal_number) const {
   if (::waitid(P_PID, guard_->pid, &info, WEXITED | WNOHANG | WNOWAIT) != 0) return false;
   // An ended child's group may still hold what it started; while the child
   // is unreaped, its group id cannot be anyone else's.
-  const bool sent = ::kill(-guard_->pid, signal_number) == 0;
-  return sent && info.si_pid == 0;
+  const bool running = info.si_pid == 0;
+  const bool to_group = ::kill(-guard_->pid, signal_number) == 0;
+  // A child that moved itself into another group is signalled by itself.
+  // One still in its group got the signal already: a second SIGINT could
+  // reach its handler twice, so only SIGKILL goes to it both ways.
+  bool to_child = false;
+  if (running && (signal_number == SIGKILL || ::getpgid(guard_->pid) != guard_->pid))
+    to_child = ::kill(guard_->pid, signal_number) == 0;
+  return running && (to_group || to_child);
 }
 
 ChildProcess::ChildProcess(pid_t pid, int output_fd)
@@ -307,6 +314,15 @@ int ChildProcess::wait() {
   close_exit_fd();
   exit_status_ = WIFSIGNALED(status) ? -WTERMSIG(status) : WEXITSTATUS(status);
   return *exit_status_;
+}
+
+bool ChildProcess::has_ended() const {
+  if (exit_status_) return true;
+  if (pid_ <= 0) return true;
+  siginfo_t info{};
+  // Failing (SIGCHLD ignored: the kernel reaped it), the child is gone too.
+  if (::waitid(P_PID, pid_, &info, WEXITED | WNOHANG | WNOWAIT) != 0) return errno != EINTR;
+  return info.si_pid != 0;
 }
 
 void ChildProcess::close_output() { close_fd(output_fd_); }

@@ -27,19 +27,20 @@ struct SpawnError : std::runtime_error {
 
 struct ReapGuard;
 
-// Signals one child's process group from any thread, but only until the
-// child is reaped: from then on its pid, and so its group's id, may belong
-// to an unrelated process. Copies share the child.
+// Signals one child and its process group from any thread, but only until
+// the child is reaped: from then on its pid, and so its group's id, may
+// belong to an unrelated process. Copies share the child.
 class ChildGroup {
  public:
   // A group of no child: signal() does nothing.
   ChildGroup() = default;
   bool has_child() const { return guard_ != nullptr; }
 
-  // Sends `signal_number` to every process of the child's group, unless the
-  // child has been reaped. True when the child itself still ran at that
-  // moment (it had not ended); false when it had ended or been reaped, or
-  // for no child.
+  // Sends `signal_number` to every process of the child's group, and to
+  // the child itself should it have moved to another group, unless the
+  // child has been reaped. True when the signal reached the child while it
+  // still ran (it had not ended); false when it had ended or been reaped,
+  // or for no child.
   bool signal(int signal_number) const;
 
  private:
@@ -82,6 +83,15 @@ class ChildProcess {
   // waiting fails, std::logic_error on a moved-from object.
   int wait();
 
+  // True once the child has ended (it may still wait to be reaped), looked
+  // at without reaping it.
+  bool has_ended() const;
+
+  // Closes our end of the output pipe without waiting for its end: a
+  // descendant that still holds the pipe gets EPIPE (or SIGPIPE) when it
+  // next writes. read() then returns 0.
+  void close_output();
+
   pid_t pid() const { return pid_; }
   // The read end of the output pipe, or -1 once closed.
   int output_fd() const { return output_fd_; }
@@ -94,7 +104,6 @@ class ChildProcess {
 
  private:
   ChildProcess(pid_t pid, int output_fd);
-  void close_output();
   void close_exit_fd();
 
   pid_t pid_ = -1;

@@ -1,4 +1,5 @@
 // The footer (tool path and target folder) and the Reset button.
+#include "tk/tcl_memory.h"
 #include "window/ririv_ido.h"
 
 #include <filesystem>
@@ -29,11 +30,13 @@ void RIRIV_IDO::reset_all() {
   tk_.call({widget::fmt_list, "delete", "0", "end"});
   _fmt_rows.clear();
   tk_.call({widget::log_box, "delete", "1.0", "end"});
+  // A pane that held a flood of lines gives its memory back to the system.
+  tk::give_back_freed_memory();
   _stop_spinner("");
   // Running jobs go on (and Stop stays for them); their progress so far
   // goes, as from the taskbar button.
   jobs_.forget_progress();
-  refresh_progress(true);
+  refresh_progress();
   update_footer();
 }
 

@@ -5,7 +5,8 @@
 // verdict, so the window at rest is exactly as ever. Its height is the
 // status line's with its padding at rest, so the window keeps its size.
 // The progress changes at most every PROGRESS_INTERVAL, a flood of
-// progress lines included; the latest value always arrives, by a timer.
+// progress lines and of jobs starting and ending included; the latest
+// value always arrives, by a timer.
 #include "input/key_bindings.h"
 #include "window/ririv_ido.h"
 #include "x11/toplevel_hints.h"
@@ -40,12 +41,12 @@ x11::TaskbarProgress on_taskbar(const Progress& progress) {
 
 void RIRIV_IDO::_job_progressed(RunningJobs::Id job, int percent) {
   jobs_.progressed(job, percent);
-  refresh_progress(false);
+  refresh_progress();
 }
 
 void RIRIV_IDO::stop_jobs() {
   jobs_.stop_all();
-  refresh_progress(true);
+  refresh_progress();
 }
 
 bool RIRIV_IDO::job_controls_shown() const {
@@ -54,14 +55,22 @@ bool RIRIV_IDO::job_controls_shown() const {
 
 void RIRIV_IDO::show_job_controls() {
   if (job_controls_shown()) return;
+  // The row comes and goes with the jobs; its commands are made once, so
+  // nothing piles up job after job.
   if (stop_command_.empty()) stop_command_ = command([this] { stop_jobs(); });
+  if (stop_keys_command_.empty()) {
+    // As every button's Enter does (bind_enter_invokes), ending the event.
+    stop_keys_command_ = command(
+        [this] { tk_.call({"event", "generate", widget::btn_stop, "<<Invoke>>"}); },
+        tk::Interp::Then::break_bindings);
+  }
   // Below the status line in stacking order, which is packed into it: the
   // label stays visible, and Tab reaches Stop right after the output pane.
   tk_.call({"frame", widget::status_row});
   tk_.call({"lower", widget::status_row, widget::status_lbl});
   tk_.call({"button", widget::btn_stop, "-text", "Stop", "-command", Obj::text(stop_command_),
             "-padx", px(10), "-pady", "0"});
-  bind_enter_invokes(tk_, widget::btn_stop);
+  bind_enter_to_command(tk_, widget::btn_stop, stop_keys_command_);
   // A thin bar, so the row keeps its height.
   tk_.call({"ttk::style", "configure", PROGRESS_STYLE, "-thickness",
             px(PROGRESS_BAR_THICKNESS)});
@@ -114,11 +123,14 @@ void RIRIV_IDO::remove_job_controls() {
   if (stop_had_keyboard) tk_.call({"focus", widget::url_entry});
 }
 
-void RIRIV_IDO::refresh_progress(bool at_once) {
+void RIRIV_IDO::refresh_progress() {
   const Progress wanted = jobs_.progress();
   if (wanted == shown_progress_) return;
+  // Whatever asks (a percentage, a job's start or end, Stop, Reset), a
+  // change shows no sooner than PROGRESS_INTERVAL after the one before;
+  // until then the one timer holds it, and shows what is wanted by then.
   const auto since = std::chrono::steady_clock::now() - progress_shown_at_;
-  if (!at_once && since < PROGRESS_INTERVAL) {
+  if (since < PROGRESS_INTERVAL) {
     if (!progress_timer_) {
       const auto wait = std::chrono::ceil<std::chrono::milliseconds>(PROGRESS_INTERVAL - since);
       progress_timer_ = Tcl_CreateTimerHandler(static_cast<int>(wait.count()), on_progress_timer, this);
@@ -131,10 +143,8 @@ void RIRIV_IDO::refresh_progress(bool at_once) {
 void RIRIV_IDO::on_progress_timer(ClientData data) {
   auto* window = static_cast<RIRIV_IDO*>(data);
   window->progress_timer_ = nullptr;
-  window->run_reported(&RIRIV_IDO::show_due_progress);
+  window->run_reported(&RIRIV_IDO::refresh_progress);
 }
-
-void RIRIV_IDO::show_due_progress() { refresh_progress(true); }
 
 void RIRIV_IDO::show_progress(Progress progress) {
   // Counted as shown first: should the toolkit refuse the bar, the taskbar

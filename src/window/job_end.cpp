@@ -15,7 +15,7 @@ void RIRIV_IDO::_finish_job(RunningJobs::Id job, int rc, const VerdictRule& rule
   // Counted first: a status line the toolkit refuses must not leave the
   // taskbar button pulsing, or Stop showing, for a job that is over.
   jobs_.ended(job);
-  refresh_progress(true);
+  refresh_progress();
   if (jobs_.empty()) remove_job_controls();
   _show_verdict(verdict);
   // The user who stopped it knows.

@@ -26,7 +26,7 @@ void RIRIV_IDO::start_job(std::function<void(WindowJobReport&)> run, const Verdi
   // returned, so Stop is there before anything of the job shows; and
   // should the toolkit refuse it, the job runs to its verdict all the same.
   show_job_controls();
-  refresh_progress(true);
+  refresh_progress();
 }
 
 }  // namespace brelquin

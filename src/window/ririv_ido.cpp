@@ -56,12 +56,12 @@ RIRIV_IDO::~RIRIV_IDO() {
   pump_.reset();
 }
 
-std::string RIRIV_IDO::command(std::function<void()> action) {
-  return command([action = std::move(action)](const tk::Words&) { action(); });
+std::string RIRIV_IDO::command(std::function<void()> action, tk::Interp::Then then) {
+  return command([action = std::move(action)](const tk::Words&) { action(); }, then);
 }
 
-std::string RIRIV_IDO::command(tk::Command action) {
-  commands_.push_back(tk_.create_command(std::move(action)));
+std::string RIRIV_IDO::command(tk::Command action, tk::Interp::Then then) {
+  commands_.push_back(tk_.create_command(std::move(action), then));
   return commands_.back();
 }
 

@@ -79,7 +79,7 @@ class RIRIV_IDO {
   // A job's batch: its pane lines and format rows, in order, then one scroll.
   void _apply_batch(const PreparedBatch& batch);
   // Job `job` reported `percent`: the progress shown follows, at most every
-  // PROGRESS_INTERVAL.
+  // PROGRESS_INTERVAL (as it does every job's start and end, Stop and Reset).
   void _job_progressed(RunningJobs::Id job, int percent);
   // Job `job`'s end: the verdict `rule` gives for exit status `rc` and the
   // rows listed now is shown, the progress follows the jobs still running
@@ -135,8 +135,9 @@ class RIRIV_IDO {
   void show_focus_rings();
 
   // A Tcl command running `action`, deleted with the controller.
-  std::string command(std::function<void()> action);
-  std::string command(tk::Command action);
+  std::string command(std::function<void()> action,
+                      tk::Interp::Then then = tk::Interp::Then::go_on);
+  std::string command(tk::Command action, tk::Interp::Then then = tk::Interp::Then::go_on);
   // Dropped text (a link from the browser) replaces the address; the
   // extension that brings drops is optional. Loading it and registering
   // every widget takes about 8 ms, so it happens a moment after start, once
@@ -164,12 +165,11 @@ class RIRIV_IDO {
   void remove_job_controls();
   bool job_controls_shown() const;
   // The progress the running jobs call for, on the bar and the taskbar
-  // button alike: at once, or (`at_once` false) no sooner than
-  // PROGRESS_INTERVAL after the last change, by a timer.
-  void refresh_progress(bool at_once);
+  // button alike: at once, or, when the last change is less than
+  // PROGRESS_INTERVAL old, by a timer when it is.
+  void refresh_progress();
   void show_progress(RunningJobs::Progress progress);
   static void on_progress_timer(ClientData data);
-  void show_due_progress();
   // How the status line is packed in the window at rest.
   static constexpr long STATUS_PADX = 8, STATUS_PAD_ABOVE = 2, STATUS_PAD_BELOW = 6;
   tk::Words status_line_packing() const;
@@ -221,6 +221,7 @@ class RIRIV_IDO {
   // them; no job is otherwise kept.
   RunningJobs jobs_;
   std::string stop_command_;             // the Stop button's command, made once
+  std::string stop_keys_command_;        // Enter on the Stop button, made once
   RunningJobs::Progress shown_progress_;  // on the bar and the taskbar button
   std::chrono::steady_clock::time_point progress_shown_at_{};  // its last change
   Tcl_TimerToken progress_timer_ = nullptr;  // a change due, held back

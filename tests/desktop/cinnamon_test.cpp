@@ -107,7 +107,11 @@ class CinnamonTest : public WindowTest {
   long winfo(const char* what, const std::string& widget) const {
     return std::stol(call({"winfo", what, Obj::text(widget)}));
   }
-  bool menu_posted() const { return call({"winfo", "ismapped", Obj::text(MENU)}) == "1"; }
+  // A menu not made yet (before its first right click) is not posted.
+  bool menu_posted() const {
+    return call({"winfo", "exists", Obj::text(MENU)}) == "1" &&
+           call({"winfo", "ismapped", Obj::text(MENU)}) == "1";
+  }
 
   // The window the window manager calls active, as xprop prints it.
   static std::string active_window() {

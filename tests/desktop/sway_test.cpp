@@ -208,7 +208,8 @@ class SwayTest : public WindowTest {
     return std::stol(call({"winfo", what, Obj::text(widget)}));
   }
   bool mapped(const std::string& window) const {
-    return call({"winfo", "ismapped", Obj::text(window)}) == "1";
+    return call({"winfo", "exists", Obj::text(window)}) == "1" &&
+           call({"winfo", "ismapped", Obj::text(window)}) == "1";
   }
 
   static constexpr const char* MENU = ".url_entry.ctx_menu";

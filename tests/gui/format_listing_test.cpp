@@ -1,5 +1,6 @@
 // "Get Formats" against a fake yt-dlp: the exact command, what goes to the
 // pane and what to the list, the verdicts, and the "Invalid URL" refusal.
+#include "jobs/tool_job.h"
 #include "support/fake_tool_fixture.h"
 
 #include <algorithm>
@@ -199,7 +200,9 @@ TEST_F(FormatListingTest, RowRefusedAlsoInItsSafeFormStopsTheJob) {
 
   EXPECT_EQ(list_items(), Lines{ROW_140});
   EXPECT_EQ(rows(), (Rows{{"140", ROW_140}, {"251", "251 webm caf\u00ff"}}));
-  const Lines pane = pane_lines();
+  Lines pane = pane_lines();
+  // A fake still running then was stopped by the job, which says so.
+  if (!pane.empty() && pane.back() == STOPPED_AFTER_FAILURE_LINE) pane.pop_back();
   ASSERT_FALSE(pane.empty());
   EXPECT_EQ(pane.back(), "Error: refused by the test");
   for (const std::string& line : pane) EXPECT_NE(line, "[info] after the table");

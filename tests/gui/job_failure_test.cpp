@@ -2,6 +2,7 @@
 // one found only through the child's PATH, and output that cannot be
 // decoded (whose child must be neither left blocked nor left unreaped).
 #include "gui/job_test_support.h"
+#include "jobs/tool_job.h"
 #include "support/scoped_env.h"
 #include "support/stderr_capture.h"
 
@@ -88,7 +89,16 @@ TEST_F(JobTest, BareNameIsFoundOnTheChildsPath) {
 
 const char* const WRITE_PID = "echo $$ > \"$(dirname \"$0\")/pid\"\n";
 
-void expect_ok_then_decode_error(const std::vector<std::string>& lines) {
+// "ok", the "Error: " line, and, when the child still ran then (`stopped`:
+// yes, no, or either for a child that may just be ending), the line saying
+// that the job stopped it.
+enum class Stopped { yes, no, either };
+void expect_ok_then_decode_error(std::vector<std::string> lines, Stopped stopped = Stopped::no) {
+  const bool has_stop_line = !lines.empty() && lines.back() == STOPPED_AFTER_FAILURE_LINE;
+  if (stopped != Stopped::either) {
+    EXPECT_EQ(has_stop_line, stopped == Stopped::yes);
+  }
+  if (has_stop_line) lines.pop_back();
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_EQ(lines[0], "ok");
   EXPECT_TRUE(lines[1].starts_with("Error: ")) << lines[1];
@@ -114,7 +124,7 @@ TEST_P(UndecodableOutput, ErrorLineAndFailedVerdictThenTheChildIsReaped) {
   KillAtEnd cleanup(fake);
 
   const std::vector<std::string> lines = pane_lines();
-  expect_ok_then_decode_error(lines);
+  expect_ok_then_decode_error(lines, Stopped::either);
   EXPECT_FALSE(any_line_contains(lines, "[Exit code")) << pane_text();
   EXPECT_EQ(status_text(), UPDATE_FAILED);
   EXPECT_EQ(status_color(), COLOR_ERROR);
@@ -156,7 +166,7 @@ TEST_F(JobTest, ChildIsReapedWhenTheVerdictCannotBeShown) {
   const bool reported = pump_until(
       [&] { return captured.text().find("no verdict today") != std::string::npos; });
   EXPECT_TRUE(reaped) << "fake " << fake << " is in state " << process_state(fake).value_or('?');
-  expect_ok_then_decode_error(pane_lines());
+  expect_ok_then_decode_error(pane_lines(), Stopped::yes);
   EXPECT_TRUE(reported) << captured.text();
 }
 
@@ -174,27 +184,21 @@ TEST_F(JobTest, AJobFailureReachesStandardErrorAsUtf8) {
   EXPECT_TRUE(reported) << captured.text();
 }
 
-TEST_F(JobTest, ChildWritingOnAfterABadByteIsDrainedAndReapedOnceKilled) {
+// A child that writes on after a bad byte, unseen, is not left running:
+// the job stops it as Stop does (SIGINT first), reaps it and says so, then
+// shows its failure verdict. Stop stays until then.
+TEST_F(JobTest, ChildWritingOnAfterABadByteIsStoppedAndReaped) {
   make_window_running(std::string(WRITE_PID) + "printf 'ok\\n\\377'\nwhile :; do echo x; done\n");
   ASSERT_TRUE(run_update()) << pane_text();
   const pid_t fake = wait_for_pid_note();
   ASSERT_GT(fake, 0);
   KillAtEnd cleanup(fake);
-  expect_ok_then_decode_error(pane_lines());
+  expect_ok_then_decode_error(pane_lines(), Stopped::yes);
+  EXPECT_EQ(status_text(), UPDATE_FAILED);
   EXPECT_EQ(status_color(), COLOR_ERROR);
-
-  // Still writing, so its output is still being read: a full pipe would
-  // stop the count of bytes it has written.
-  const long long written = process_io_counter(fake, "wchar");
-  ASSERT_GE(written, 0);
-  EXPECT_TRUE(pump_until([&] { return process_io_counter(fake, "wchar") > written + 65536; },
-                         std::chrono::seconds(10)));
-  const std::optional<char> state = process_state(fake);
-  ASSERT_TRUE(state && *state != 'Z') << "the fake ended on its own";
-
-  ASSERT_EQ(::kill(fake, SIGKILL), 0);
-  EXPECT_TRUE(pump_until([&] { return !process_state(fake); }, std::chrono::seconds(10)))
-      << "fake " << fake << " is in state " << process_state(fake).value_or('?');
+  EXPECT_FALSE(process_state(fake)) << "fake " << fake << " is in state "
+                                    << process_state(fake).value_or('?');
+  EXPECT_EQ(call({"winfo", "exists", widget::btn_stop}), "0");
 }
 
 }  // namespace

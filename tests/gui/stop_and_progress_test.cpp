@@ -16,6 +16,7 @@
 
 #include <tk.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iostream>
 
@@ -452,6 +453,91 @@ while [ ! -e "$dir/end" ]; do [ -d "$dir" ] || exit 1; sleep 0.02; done
   EXPECT_GE(changes, 1);
   step("end");
   ASSERT_TRUE(pump_until([&] { return job_finished(); }));
+}
+
+// The most of `times` (in milliseconds, ascending) that fall within any
+// one second.
+long most_in_one_second(const std::vector<double>& times) {
+  long most = 0;
+  for (std::size_t first = 0, last = 0; first < times.size(); ++first) {
+    while (last < times.size() && times[last] - times[first] < 1000) ++last;
+    most = std::max(most, static_cast<long>(last - first));
+  }
+  return most;
+}
+
+// When the X server saw the taskbar button's percentage change (written or
+// deleted), in its own milliseconds.
+class TaskbarChanges {
+ public:
+  TaskbarChanges(Tk_Window main, const std::string& toplevel)
+      : window_(std::stoul(toplevel, nullptr, 0)),
+        atom_(Tk_InternAtom(main, "_NET_WM_XAPP_PROGRESS")) {
+    Tk_CreateGenericHandler(on_event, this);
+  }
+  ~TaskbarChanges() { Tk_DeleteGenericHandler(on_event, this); }
+  TaskbarChanges(const TaskbarChanges&) = delete;
+  TaskbarChanges& operator=(const TaskbarChanges&) = delete;
+  const std::vector<double>& times() const { return times_; }
+
+ private:
+  static int on_event(ClientData data, XEvent* event) {
+    auto* self = static_cast<TaskbarChanges*>(data);
+    if (event->type == PropertyNotify && event->xproperty.window == self->window_ &&
+        event->xproperty.atom == self->atom_)
+      self->times_.push_back(static_cast<double>(event->xproperty.time));
+    return 0;
+  }
+  const Window window_;
+  const Atom atom_;
+  std::vector<double> times_;
+};
+
+// A flood of progress lines (45,000 in bursts over about three seconds)
+// while update jobs start and end one after another beside it, each start
+// and end asking for the progress to be shown again: in no second do the
+// bar or the taskbar button change more than ten times, and the last
+// percentage shows all the same.
+TEST_F(StopAndProgressTest, NoSecondOfAFloodHoldsMoreThanTenChanges) {
+  open_window(R"(dir=$(dirname "$0")
+[ "$1" = -U ] && exit 0
+i=0
+while [ $i -lt 60 ]; do
+  awk -v b=$i 'BEGIN { for (j = 0; j < 750; j++) printf "\r[download] %5.1f%% of 10.00MiB at 1.00MiB/s", (b * 750 + j) / 455 }'
+  sleep 0.05
+  i=$((i+1))
+done
+printf '\r[download]  99.9%% of 10.00MiB at 1.00MiB/s'
+while [ ! -e "$dir/end" ]; do [ -d "$dir" ] || exit 1; sleep 0.02; done
+)");
+  const TaskbarChanges taskbar(Tk_MainWindow(tk.raw()), toplevel);
+  call({"set", "::bar_times", ""});
+  call({"trace", "add", "variable", tk_var::job_progress, "write",
+        "apply {args { lappend ::bar_times [expr {[clock microseconds] / 1000.0}] }}"});
+  record_status_texts();
+  press(widget::btn_download);
+  long updates = 0;
+  while (!(bar() && bar()->first == 99)) {
+    press(widget::btn_update);
+    ++updates;
+    ASSERT_TRUE(pump_until([&] { return recorded_status_count(UPDATE_OK) == updates; }));
+  }
+  EXPECT_TRUE(progress_shows(99)) << what_shows();
+  std::vector<double> bar_times;
+  for (const std::string& time : list_elements(tk.call({"set", "::bar_times"})))
+    bar_times.push_back(std::stod(time));
+  const double seconds = bar_times.empty() ? 0 : (bar_times.back() - bar_times.front()) / 1000;
+  std::cout << "[ figures  ] progress flood beside " << updates << " update jobs: "
+            << bar_times.size() << " bar changes and " << taskbar.times().size()
+            << " taskbar changes over " << seconds << " s; the most in one second: bar "
+            << most_in_one_second(bar_times) << ", taskbar " << most_in_one_second(taskbar.times())
+            << "\n";
+  EXPECT_GE(seconds, 2.0) << "too short a flood to tell";
+  EXPECT_LE(most_in_one_second(bar_times), 10);
+  EXPECT_LE(most_in_one_second(taskbar.times()), 10);
+  EXPECT_GE(taskbar.times().size(), 2u);
+  step("end");
+  ASSERT_TRUE(pump_until([&] { return status_text().starts_with("Download complete"); }));
 }
 
 }  // namespace

@@ -119,9 +119,11 @@ TEST_F(ToolJobTest, ChildIsDrainedAndReapedWhenTheVerdictCannotBeShown) {
   EXPECT_THROW(run_tool_job(tool, update_job(), report), std::runtime_error);
   EXPECT_TRUE(reaped(fake_pid())) << fake_pid();
   const std::vector<std::string> shown = report.shown();
-  ASSERT_EQ(shown.size(), 2u);
+  ASSERT_EQ(shown.size(), 3u);
   EXPECT_EQ(shown[0], "pane ok");
   EXPECT_TRUE(shown[1].starts_with("line Error: 'UTF-8' codec can't decode byte 0xff")) << shown[1];
+  // The child still ran (its "sleep"): it was stopped.
+  EXPECT_EQ(shown[2], std::string("line ") + STOPPED_AFTER_FAILURE_LINE);
 }
 
 TEST_F(ToolJobTest, AWindowThatWentAwayEndsTheJobQuietlyAndTheChildIsReaped) {
