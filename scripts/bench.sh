@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # bench.sh [SUITE OPTIONS...]
-# The performance benchmark: set up, a Release build in build-bench/, then the
-# whole suite on a private Xvfb display (the program and its plain Tcl/Tk
-# floor, run by run in turn, medians of 5 runs). Prints one table; pictures,
-# raw figures and the table are left in build-bench/bench-results/.
+# The performance benchmark: set up, a Release build in build/release (the
+# release preset), then the whole suite on a private Xvfb display (the
+# program and its plain Tcl/Tk floor, run by run in turn, medians of 5 runs).
+# Prints one table; pictures, raw figures and the table are left in
+# build/release/bench-results/.
 # Options go to `brelquin_bench suite` (e.g. --reps 7, --smoke, --only hls).
 # The downloads (yt-dlp through the window against yt-dlp alone into a pipe)
 # use a loopback HLS site and MP4 made on the spot. To compare with an
@@ -15,11 +16,10 @@
 # scripts/bench.sh.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
-dir=$top/build-bench
+dir=$top/build/release
 
 "$top/scripts/setup.sh"
-cmake -S "$top" -B "$dir" -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$dir" -j2 --target brelquin_bench >/dev/null
+"$top/scripts/build.sh" release --target brelquin_bench >/dev/null
 
 xvfb-run -a -s "-screen 0 1280x1024x24" \
   "$dir/bench/brelquin_bench" suite --out "$dir/bench-results" "$@"

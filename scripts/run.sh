@@ -17,7 +17,7 @@ MESSAGE
 fi
 top=$(cd "$(dirname "$0")/.." && pwd)
 "$top/scripts/setup.sh" program
-# The program alone: no test, benchmark or fuzz target, so the window opens
-# as soon as the program is built.
-"$top/scripts/build.sh" "$top/build" -DBRELQUIN_TESTS=OFF -- --target brelquin brelquin_build_icon
-exec "$top/build/brelquin"
+# The program alone (the release preset, in build/release): no test,
+# benchmark or fuzz target, so the window opens as soon as it is built.
+"$top/scripts/build.sh" release --target brelquin brelquin_build_icon
+exec "$top/build/release/brelquin"

@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Runs the tests under the sanitizers, away from the caller's desktop
 # (scripts/run_ctest.sh):
-#  - build-asan/: everything with AddressSanitizer (leaks included) and
-#    UndefinedBehaviorSanitizer, the whole test suite;
-#  - build-tsan/: everything with ThreadSanitizer, the GUI tests (where job
-#    threads hand their output to the UI thread).
+#  - build/asan (the asan preset): everything with AddressSanitizer (leaks
+#    included) and UndefinedBehaviorSanitizer, the whole test suite;
+#  - build/tsan (the tsan preset): everything with ThreadSanitizer, the GUI
+#    tests (where job threads hand their output to the UI thread).
 # Any report fails the run. Leaks inside Tcl/Tk, Xlib and the font libraries
 # are suppressed by tests/sanitizer/lsan.supp; ours are not.
 # Usage: scripts/sanitize.sh [ctest arguments for both runs, e.g. -R Job]
@@ -25,24 +25,20 @@ run_ctest() { # build_dir ctest_arguments...
 
 failed=0
 
-echo "== AddressSanitizer + UndefinedBehaviorSanitizer (build-asan)"
-flags="-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined"
-"$top/scripts/build.sh" "$top/build-asan" -DCMAKE_BUILD_TYPE=Debug \
-  -DCMAKE_CXX_FLAGS="$flags" -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=address,undefined
+echo "== AddressSanitizer + UndefinedBehaviorSanitizer (build/asan)"
+"$top/scripts/build.sh" asan
 (
   export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
   export LSAN_OPTIONS=suppressions=$top/tests/sanitizer/lsan.supp:print_suppressions=0
   export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-  run_ctest "$top/build-asan" "$@"
+  run_ctest "$top/build/asan" "$@"
 ) || failed=1
 
-echo "== ThreadSanitizer (build-tsan)"
-"$top/scripts/build.sh" "$top/build-tsan" \
-  -DCMAKE_CXX_FLAGS="-fsanitize=thread -fno-omit-frame-pointer" \
-  -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread
+echo "== ThreadSanitizer (build/tsan)"
+"$top/scripts/build.sh" tsan
 (
   export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
-  run_ctest "$top/build-tsan" -L gui "$@"
+  run_ctest "$top/build/tsan" -L gui "$@"
 ) || failed=1
 
 exit "$failed"

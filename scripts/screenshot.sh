@@ -1,20 +1,24 @@
 #!/usr/bin/env bash
 # screenshot.sh [BUILD_DIR] [OUTPUT.png]
-# Builds the program (into build/ unless told otherwise), starts it on a
+# Builds the program (into build/release unless told otherwise), starts it on a
 # private Xvfb display with a throw-away home folder, types an example address
 # into its address field and saves a picture of the window (docs/window.png
 # unless told otherwise). The address is only typed, never fetched.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
-dir=$(realpath -m "${1:-$top/build}")
+dir=$(realpath -m "${1:-$top/build/release}")
 out=$(realpath -m "${2:-$top/docs/window.png}")
 remote=$top/tests/package/tk_remote.tcl
 address=${BRELQUIN_SCREENSHOT_ADDRESS:-https://video.example.org/watch?v=brelquin}
 
 if [ -z "${BRELQUIN_SCREENSHOT_DISPLAY:-}" ]; then
   "$top/scripts/setup.sh"
-  cmake -S "$top" -B "$dir" >/dev/null
-  cmake --build "$dir" -j2 --target brelquin brelquin_build_icon
+  if [ -z "${1:-}" ]; then
+    "$top/scripts/build.sh" release --target brelquin brelquin_build_icon
+  else
+    cmake -S "$top" -B "$dir" >/dev/null
+    cmake --build "$dir" -j2 --target brelquin brelquin_build_icon
+  fi
   export BRELQUIN_SCREENSHOT_DISPLAY=1
   exec xvfb-run -a -s "-screen 0 1280x900x24" "$0" "$dir" "$out"
 fi

@@ -8,13 +8,17 @@
 # 127.0.0.1, on a private Xvfb display with a throw-away home folder.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
-dir=$(realpath -m "${1:-$top/build}")
+dir=$(realpath -m "${1:-$top/build/release}")
 out=$(realpath -m "${2:-$top/docs}")
 
 if [ -z "${BRELQUIN_SCREENSHOT_DISPLAY:-}" ]; then
   "$top/scripts/setup.sh"
-  cmake -S "$top" -B "$dir" >/dev/null
-  cmake --build "$dir" -j2 --target brelquin brelquin_build_icon
+  if [ -z "${1:-}" ]; then
+    "$top/scripts/build.sh" release --target brelquin brelquin_build_icon
+  else
+    cmake -S "$top" -B "$dir" >/dev/null
+    cmake --build "$dir" -j2 --target brelquin brelquin_build_icon
+  fi
   export BRELQUIN_SCREENSHOT_DISPLAY=1
   exec xvfb-run -a -s "-screen 0 1280x900x24" "$0" "$dir" "$out"
 fi

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # test.sh [--sanitizers]
-# Set up, build once into build/ and run every test there (unit, window tests
-# under Xvfb, end to end with the real yt-dlp, fuzz corpus replay, package,
-# benchmark smoke run). The tests run away from the caller's desktop and fail
+# Set up, build once into build/test (the test preset) and run every test
+# there (unit, window tests under Xvfb, end to end with the real yt-dlp, fuzz
+# corpus replay, package, benchmark smoke run). The tests run away from the caller's desktop and fail
 # the run if they reach it (scripts/run_ctest.sh). The closing note says how
 # long it all took, on the clock and in CPU time.
 # --sanitizers: then the whole suite again under AddressSanitizer and
@@ -43,9 +43,8 @@ closing_note() {
 trap closing_note EXIT
 
 "$top/scripts/setup.sh"
-# run.sh may have configured build/ without the tests.
-"$top/scripts/build.sh" "$top/build" -DBRELQUIN_TESTS=ON
-"$top/scripts/run_ctest.sh" "$top/build" --output-on-failure -j"$(nproc)" --timeout 300
+"$top/scripts/build.sh" test
+"$top/scripts/run_ctest.sh" "$top/build/test" --output-on-failure -j"$(nproc)" --timeout 300
 if ((sanitizers)); then
   "$top/scripts/sanitize.sh"
 fi

@@ -33,7 +33,6 @@ as_user() {
 
 echo "== The tests as $user (unit, gui, e2e, fuzz)"
 cd "$work"
-as_user cmake -S "$work/src" -B "$work/build" >/dev/null
-as_user cmake --build "$work/build" -j"$(nproc)"
-as_user "$work/src/scripts/run_ctest.sh" "$work/build" \
+as_user bash "$work/src/scripts/build.sh" test
+as_user "$work/src/scripts/run_ctest.sh" "$work/src/build/test" \
   --output-on-failure -j"$(nproc)" --timeout 300 -L 'unit|gui|e2e|fuzz' "$@"

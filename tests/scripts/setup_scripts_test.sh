@@ -13,7 +13,9 @@ mkdir "$work/bin" "$work/scripts"
 # Copies anyone can read: the checkout may sit in a folder only its owner
 # may enter (mktemp -d), and one case runs as nobody.
 cp "$top/scripts/setup.sh" "$top/scripts/run.sh" "$top/scripts/build.sh" "$work/scripts/"
+cp "$top/CMakePresets.json" "$work/"
 chmod 755 "$work/scripts" "$work"/scripts/*
+chmod 644 "$work/CMakePresets.json"
 calls=$work/calls
 touch "$calls"
 chmod 666 "$calls"
@@ -95,16 +97,21 @@ fi
 
 # run.sh as the user it runs as here: the stand-in cmake builds nothing, and
 # the "program" it starts says so.
-mkdir "$work/build"
-printf '#!/bin/sh\necho "program started"\n' >"$work/build/brelquin"
-chmod 755 "$work/build/brelquin"
+mkdir -p "$work/build/release"
+printf '#!/bin/sh\necho "program started"\n' >"$work/build/release/brelquin"
+chmod 755 "$work/build/release/brelquin"
 out=$(run_setup self run.sh "xdotool lintian libgtest-dev")
 check "run.sh, only test packages missing: installs nothing, starts the program" \
   "program started" "$out"
-check "run.sh: configures without tests, builds the program alone" \
-  "cmake uid=$EUID -S $work -B $work/build -DBRELQUIN_TESTS=OFF
-cmake uid=$EUID --build $work/build -j$(nproc) --target brelquin brelquin_build_icon" \
+check "run.sh: configures the release preset (no tests), builds the program alone" \
+  "cmake uid=$EUID -S $work --preset release
+cmake uid=$EUID --build --preset release -j$(nproc) --target brelquin brelquin_build_icon" \
   "$(cat "$calls")"
+check "the release preset builds no test" \
+  "1" "$(/usr/bin/python3 -c '
+import json, sys
+presets = {p["name"]: p for p in json.load(open(sys.argv[1]))["configurePresets"]}
+print(int(presets["release"]["cacheVariables"]["BUILD_TESTING"] == "OFF"))' "$work/CMakePresets.json")"
 out=$(run_setup self run.sh "xdotool tkdnd")
 check "run.sh, a program package missing: installs that one alone" \
   "1" "$(grep -c 'apt-get uid=[0-9]* install -y -qq --no-install-recommends tkdnd$' "$calls")"
