@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # screenshot_stop.sh [BUILD_DIR] [OUTPUT_DIR]
-# Pictures of the lower part of the window for the README: a download
+# Pictures of the lower part of the window for the manual: a download
 # running (its progress bar and the Stop button beside the status line,
 # docs/status_downloading.png), then the same download stopped
 # (docs/status_stopped.png). The program runs with the system's yt-dlp
