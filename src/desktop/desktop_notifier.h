@@ -8,32 +8,49 @@
 // only after a newer notice went out is closed again.
 #pragma once
 
-#include <functional>
+#include "desktop/desktop_notice.h"
+#include "desktop/notification_client.h"
+
+#include <mutex>
+#include <optional>
 #include <string>
+#include <thread>
 
 namespace brelquin {
 
-struct DesktopNotice {
-  std::string summary;
-  std::string body;  // plain text; escaped for a service that reads bodies as markup
-  std::string icon;  // an icon name of the theme, or a path
-  bool critical;     // urgency critical, else normal
-  // A file the notice offers to show in its folder ("Show in Folder"),
-  // checked to lie inside `folder` (file_in_folder()); empty: the folder
-  // itself is shown.
-  std::string file = {};
-  // Runs on the notifier thread when the notice itself is clicked (its
-  // "default" action), where the service lists "actions"; empty: none.
-  std::function<void()> on_click = {};
-  // The folder "Show in Folder" opens, with `file` selected; empty: no such
-  // action. Offered only where the service lists "actions". Each action
-  // acts once for a click: a repeat within a second of the last signal for
-  // it is ignored.
-  std::string folder = {};
+// One thread delivers the notices and listens to the bus between them. At
+// most one notice waits: a newer one takes its place, since each notice
+// replaces the one before it on screen anyway. The program's own lives as
+// long as the process (send_desktop_notice); a test makes one with shorter
+// limits.
+class DesktopNotifier {
+ public:
+  explicit DesktopNotifier(NoticeLimits limits = {}) : limits_(limits) {}
+  // Ends the thread and waits for it.
+  ~DesktopNotifier();
+  DesktopNotifier(const DesktopNotifier&) = delete;
+  DesktopNotifier& operator=(const DesktopNotifier&) = delete;
+
+  // Hands `notice` to the thread (started on first use), in place of any
+  // notice still waiting there, and returns at once. Any thread.
+  void send(DesktopNotice notice);
+
+ private:
+  std::optional<DesktopNotice> take();
+  bool ending() const;
+  void wake();
+  void run();
+
+  const NoticeLimits limits_;
+  mutable std::mutex mutex_;
+  std::optional<DesktopNotice> pending_;  // guarded by mutex_
+  bool started_ = false;                  // guarded by mutex_
+  bool ending_ = false;                   // guarded by mutex_
+  int wake_ = -1;                         // an eventfd; set before the thread starts
+  std::thread thread_;
 };
 
-// Hands `notice` to the notifier thread (started on first use), in place of
-// any notice still waiting there, and returns at once. Any thread.
+// Hands `notice` to the program's notifier. Any thread.
 void send_desktop_notice(DesktopNotice notice);
 
 }  // namespace brelquin

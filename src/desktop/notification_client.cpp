@@ -17,13 +17,6 @@
 namespace brelquin {
 namespace {
 
-// How long one notice may take from asking for the service to its answer;
-// then the next notice may go. Connecting and the bus's handshake count in
-// it: sd-bus would wait for the handshake of a bus that accepts the
-// connection and never answers for 90 s.
-constexpr std::chrono::seconds NOTICE_TIME_LIMIT{5};
-constexpr std::uint64_t NOTICE_TIME_LIMIT_USEC =
-    std::chrono::microseconds(NOTICE_TIME_LIMIT).count();
 // sd-bus's own limit (25 s), for calls whose late answer is still of use.
 constexpr std::uint64_t BUS_DEFAULT_TIME_LIMIT = 0;
 // What a call gets that was answered by no one in time: from sd-bus itself
@@ -146,7 +139,7 @@ void NotificationClient::deliver(DesktopNotice notice) {
   // rather than losing this notice on it.
   process();
   if (!connect()) return;
-  delivery_ = Delivery{std::move(notice), Clock::now() + NOTICE_TIME_LIMIT};
+  delivery_ = Delivery{std::move(notice), Clock::now() + limits_.notice};
   ask_owner();
 }
 
@@ -157,7 +150,7 @@ void NotificationClient::ask_owner() {
   if (sd_.new_method_call(bus_, call.out(), BUS_SERVICE, BUS_PATH, BUS_SERVICE, "GetNameOwner") < 0 ||
       sd_.append(call.get(), "s", SERVICE) < 0 ||
       sd_.call_async(bus_, &delivery_->owner_call, call.get(), on_owner, this,
-                     NOTICE_TIME_LIMIT_USEC) < 0) {
+                     microseconds(limits_.notice)) < 0) {
     // The connection is no good (closed under us): the next notice starts
     // a new one.
     delivery_.reset();

@@ -11,7 +11,7 @@
 // ever touches it.
 #pragma once
 
-#include "desktop/desktop_notifier.h"
+#include "desktop/desktop_notice.h"
 #include "desktop/sd_bus_library.h"
 
 #include <chrono>
@@ -24,6 +24,11 @@ namespace brelquin {
 
 // The client's times; a test gives shorter ones.
 struct NoticeLimits {
+  // How long one notice may take from asking for the service to its
+  // answer; then the next notice may go. Connecting and the bus's handshake
+  // count in it: sd-bus would wait for the handshake of a bus that accepts
+  // the connection and never answers for 90 s.
+  std::chrono::milliseconds notice{std::chrono::seconds(5)};
   // How long the file manager's answer to "Show in Folder" is waited for.
   // Its answer, late or never, is no failure: only an error it (or the bus,
   // for want of a file manager) sends back makes xdg-open open the folder.

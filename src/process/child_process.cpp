@@ -1,5 +1,6 @@
 #include "process/child_process.h"
 
+#include "process/posix_call.h"
 #include "process/search_path.h"
 
 #include <fcntl.h>
@@ -284,7 +285,7 @@ ChildProcess::~ChildProcess() {
 std::size_t ChildProcess::read(char* buffer, std::size_t size) {
   if (output_fd_ < 0) return 0;
   for (;;) {
-    ssize_t n = ::read(output_fd_, buffer, size);
+    ssize_t n = BRELQUIN_POSIX_CALL(read(output_fd_, buffer, size));
     if (n >= 0) return static_cast<std::size_t>(n);
     if (errno != EINTR) {
       throw std::system_error(errno, std::generic_category(), "read child output");
@@ -300,13 +301,13 @@ int ChildProcess::wait() {
   // stop may signal the group meanwhile. Reaping a child that has ended
   // then takes no time under the lock.
   siginfo_t info{};
-  while (::waitid(P_PID, pid_, &info, WEXITED | WNOWAIT) < 0) {
+  while (BRELQUIN_POSIX_CALL(waitid(P_PID, pid_, &info, WEXITED | WNOWAIT)) < 0) {
     if (errno != EINTR) throw std::system_error(errno, std::generic_category(), "waitid");
   }
   int status = 0;
   {
     const std::lock_guard lock(guard_->mutex);
-    while (::waitpid(pid_, &status, 0) < 0) {
+    while (BRELQUIN_POSIX_CALL(waitpid(pid_, &status, 0)) < 0) {
       if (errno != EINTR) throw std::system_error(errno, std::generic_category(), "waitpid");
     }
     guard_->reaped = true;

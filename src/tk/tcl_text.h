@@ -2,8 +2,11 @@
 // Tcl 8.6 (TCL_UTF_MAX 3) stores NUL as the two bytes C0 80 and a character
 // above U+FFFF as a surrogate pair, each half in three bytes. Raw 4-byte UTF-8
 // handed to Tcl_NewStringObj is miscounted, and a raw NUL cuts C strings, so
-// every text crossing into Tcl goes through to_tcl_utf and back through
-// from_tcl_utf. Pure functions: safe on any thread.
+// every text crossing into Tcl goes through to_tcl_utf (a job's pane lines
+// through tcl_lines.h, with Tcl's own encoding) and back through
+// from_tcl_utf. Bytes that are not UTF-8 keep their value both ways, where
+// Tcl's encoding would turn them into characters. Pure functions: safe on
+// any thread.
 #pragma once
 
 #include <string>

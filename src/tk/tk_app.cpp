@@ -2,6 +2,7 @@
 
 #include "text/failure_report.h"
 #include "tk/interp.h"
+#include "tk/tcl_lines.h"
 
 #include <tk.h>
 
@@ -13,7 +14,10 @@ namespace brelquin::tk {
 
 void init_tcl_library(const char* argv0) {
   static std::once_flag once;
-  std::call_once(once, [argv0] { Tcl_FindExecutable(argv0); });
+  std::call_once(once, [argv0] {
+    Tcl_FindExecutable(argv0);
+    load_utf8_encoding();
+  });
 }
 
 std::string instance_name(const std::string& class_name) {

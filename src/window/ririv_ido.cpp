@@ -74,7 +74,10 @@ void RIRIV_IDO::run_reported(void (RIRIV_IDO::*step)()) {
 }
 
 void RIRIV_IDO::cancel_spin_timer() {
-  if (spin_timer_) Tcl_DeleteTimerHandler(spin_timer_);
+  if (spin_timer_) {
+    Tcl_DeleteTimerHandler(spin_timer_);
+    --pending_spin_ticks_;
+  }
   spin_timer_ = nullptr;
 }
 
@@ -82,6 +85,7 @@ void RIRIV_IDO::cancel_spin_timer() {
 void RIRIV_IDO::on_spin_timer(ClientData data) {
   auto* window = static_cast<RIRIV_IDO*>(data);
   window->spin_timer_ = nullptr;
+  --window->pending_spin_ticks_;
   window->run_reported(&RIRIV_IDO::_spin_tick);
 }
 

@@ -112,8 +112,9 @@ class RIRIV_IDO {
   struct Spinner {
     bool running;
     long ticks;  // since the last start
+    int pending_ticks;  // tick timers armed, not yet fired or deleted
   };
-  Spinner spinner() const { return {_spinner_running, _spinner_idx}; }
+  Spinner spinner() const { return {_spinner_running, _spinner_idx, pending_spin_ticks_}; }
 
  private:
   void build_title_block();
@@ -209,6 +210,9 @@ class RIRIV_IDO {
   long _spinner_idx = 0;  // ticks since the last start; never wraps
   std::string _spinner_base;
   Tcl_TimerToken spin_timer_ = nullptr;  // the one pending tick, if any
+  // Tick timers armed and not yet fired or deleted: Tcl's `after info`
+  // does not list them, so the window counts them itself.
+  int pending_spin_ticks_ = 0;
   Tcl_TimerToken drop_setup_timer_ = nullptr;  // until drops are set up
 
   std::vector<FormatRow> _fmt_rows;  // one per fmt_list entry, same order

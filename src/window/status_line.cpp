@@ -34,6 +34,7 @@ void RIRIV_IDO::_spin_tick() {
   _set_status(_spinner_base + " " + frame, COLOR_INFO);
   cancel_spin_timer();
   spin_timer_ = Tcl_CreateTimerHandler(SPINNER_INTERVAL_MS, on_spin_timer, this);
+  ++pending_spin_ticks_;
 }
 
 void RIRIV_IDO::_stop_spinner(std::string_view final_text, std::string_view color) {

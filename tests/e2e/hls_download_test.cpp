@@ -1,13 +1,11 @@
 // The whole way with the real yt-dlp and ffmpeg: an HLS site made by
 // make_hls_site.sh, served on 127.0.0.1, listed with "Get Formats" and
 // downloaded with "Download Selected" into a temporary HOME.
-#include "app/startup.h"
-#include "support/loopback_http_server.h"
+#include "support/real_yt_dlp_fixture.h"
 #include "support/run_program.h"
 #include "support/scoped_env.h"
 #include "support/tk_fixture.h"
 
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -23,24 +21,15 @@ namespace {
 namespace fs = std::filesystem;
 using tk::Obj;
 
-constexpr const char* YT_DLP = "/usr/bin/yt-dlp";
 constexpr auto JOB_TIMEOUT = std::chrono::seconds(120);
-
-// The tests' own folder: from CTest's environment, else from this file's path.
-std::string e2e_folder() {
-  if (const char* source = std::getenv("BRELQUIN_SOURCE_DIR"); source && *source)
-    return std::string(source) + "/tests/e2e";
-  return fs::path(__FILE__).parent_path().string();
-}
-
-bool executable(const char* path) { return ::access(path, X_OK) == 0; }
 
 // The site is made once per test process; later tests reuse it.
 const std::string& hls_site() {
   static const auto folder = std::make_unique<TempDir>();
   static const std::string site = [] {
     const std::string dir = folder->path() + "/site";
-    const ProgramResult made = run_program("/bin/sh", {e2e_folder() + "/make_hls_site.sh", dir});
+    const ProgramResult made =
+        run_program("/bin/sh", {e2e_folder() + "/make_hls_site.sh", dir});
     if (made.status != 0) throw std::runtime_error("make_hls_site.sh failed:\n" + made.output);
     return dir;
   }();
@@ -100,30 +89,10 @@ long zero_crossings_per_second(const fs::path& file) {
   return crossings;
 }
 
-class HlsDownloadTest : public TkTest {
+class HlsDownloadTest : public RealYtDlpTest {
  protected:
-  void SetUp() override {
-    if (!executable(YT_DLP) || !executable("/usr/bin/ffmpeg") || !executable("/usr/bin/ffprobe"))
-      GTEST_SKIP() << "needs yt-dlp and ffmpeg (scripts/setup.sh installs them)";
-    TkTest::SetUp();
-    home = std::make_unique<TempDir>();
-    // yt-dlp keeps its cache and reads its configuration under HOME; no
-    // proxy may stand between it and the loopback server.
-    env_.push_back(std::make_unique<ScopedEnvVar>("HOME", home->path()));
-    for (const char* name : {"XDG_CACHE_HOME", "XDG_CONFIG_HOME", "http_proxy", "HTTP_PROXY",
-                             "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"})
-      env_.push_back(std::make_unique<ScopedEnvVar>(name, std::nullopt));
-    server_ = std::make_unique<LoopbackHttpServer>(e2e_folder() + "/serve_http.py", hls_site());
-
-    AppConstants constants = compute_app_constants();
-    constants.YT_DLP = YT_DLP;
-    make_window(constants);
-  }
-
-  void TearDown() override {
-    TkTest::TearDown();
-    server_.reset();
-    env_.clear();
+  std::unique_ptr<LoopbackHttpServer> serve() override {
+    return std::make_unique<LoopbackHttpServer>(e2e_folder() + "/serve_http.py", hls_site());
   }
 
   void set_variable(const std::string& name, const char* value) {
@@ -147,8 +116,6 @@ class HlsDownloadTest : public TkTest {
     return pump_until([&] { return job_finished(); }, JOB_TIMEOUT);
   }
 
-  std::unique_ptr<LoopbackHttpServer> server_;
-  std::vector<std::unique_ptr<ScopedEnvVar>> env_;
 };
 
 TEST_F(HlsDownloadTest, ListsTheVariantsAndDownloadsTheChosenOnes) {

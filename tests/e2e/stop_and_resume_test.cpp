@@ -3,15 +3,13 @@
 // first "Download Selected" is stopped mid-way and leaves its partial file;
 // the second continues it where it ended ("Resuming download at byte N")
 // and ends with the whole file, which ffprobe reads.
-#include "app/startup.h"
 #include "jobs/yt_dlp_jobs.h"
-#include "support/loopback_http_server.h"
+#include "support/real_yt_dlp_fixture.h"
 #include "support/process_census.h"
 #include "support/run_program.h"
 #include "support/scoped_env.h"
 #include "support/tk_fixture.h"
 
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -25,25 +23,12 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using tk::Obj;
 
-constexpr const char* YT_DLP = "/usr/bin/yt-dlp";
 // About 1.2 MB at 300 kB/s: four seconds for the whole file.
 constexpr const char* RATE = "300000";
 
-std::string e2e_folder() {
-  if (const char* source = std::getenv("BRELQUIN_SOURCE_DIR"); source && *source)
-    return std::string(source) + "/tests/e2e";
-  return fs::path(__FILE__).parent_path().string();
-}
-
-bool executable(const char* path) { return ::access(path, X_OK) == 0; }
-
-class StopAndResumeTest : public TkTest {
+class StopAndResumeTest : public RealYtDlpTest {
  protected:
-  void SetUp() override {
-    if (!executable(YT_DLP) || !executable("/usr/bin/ffmpeg") || !executable("/usr/bin/ffprobe"))
-      GTEST_SKIP() << "needs yt-dlp and ffmpeg (scripts/setup.sh installs them)";
-    TkTest::SetUp();
-    home = std::make_unique<TempDir>();
+  std::unique_ptr<LoopbackHttpServer> serve() override {
     site = home->make_dir("site");
     // Four seconds of a test picture with a tone, as one MP4 file.
     const ProgramResult made = run_program(
@@ -51,21 +36,9 @@ class StopAndResumeTest : public TkTest {
                    "testsrc2=duration=4:size=480x360:rate=25", "-f", "lavfi", "-i",
                    "sine=frequency=440:duration=4", "-c:v", "mpeg4", "-q:v", "3", "-c:a", "aac",
                    "-shortest", site + "/clip.mp4"});
-    ASSERT_EQ(made.status, 0) << made.output;
-    env_.push_back(std::make_unique<ScopedEnvVar>("HOME", home->path()));
-    for (const char* name : {"XDG_CACHE_HOME", "XDG_CONFIG_HOME", "http_proxy", "HTTP_PROXY",
-                             "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"})
-      env_.push_back(std::make_unique<ScopedEnvVar>(name, std::nullopt));
-    server_ = std::make_unique<LoopbackHttpServer>(e2e_folder() + "/serve_ranges.py", site,
-                                                   std::vector<std::string>{RATE});
-    AppConstants constants = compute_app_constants();
-    constants.YT_DLP = YT_DLP;
-    make_window(constants);
-  }
-  void TearDown() override {
-    TkTest::TearDown();
-    server_.reset();
-    env_.clear();
+    if (made.status != 0) throw std::runtime_error("ffmpeg made no clip:\n" + made.output);
+    return std::make_unique<LoopbackHttpServer>(e2e_folder() + "/serve_ranges.py", site,
+                                                std::vector<std::string>{RATE});
   }
 
   long bar_value() const {
@@ -84,8 +57,6 @@ class StopAndResumeTest : public TkTest {
   }
 
   std::string site;
-  std::unique_ptr<LoopbackHttpServer> server_;
-  std::vector<std::unique_ptr<ScopedEnvVar>> env_;
 };
 
 TEST_F(StopAndResumeTest, AStoppedDownloadContinuesWhereItEnded) {

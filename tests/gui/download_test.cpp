@@ -2,6 +2,7 @@
 // format selector, the Save-to folder the output template, and both reach
 // yt-dlp exactly as built, whatever characters they hold.
 #include "support/fake_tool_fixture.h"
+#include "support/listing_text.h"
 
 #include <filesystem>
 #include <optional>
@@ -13,15 +14,9 @@ using Lines = std::vector<std::string>;
 
 constexpr const char* ADDRESS = "https://example.com/watch?v=abc";
 
-constexpr const char* ROW_140 = "140 m4a   audio only |  1.2MiB";
-constexpr const char* ROW_137 = "137 mp4   1920x1080  | 20.5MiB";
 constexpr const char* ROW_HLS = "hls-720 mp4   1280x720   |  9.1MiB";
 
-std::string listing_of(const Lines& rows) {
-  std::string output = "[info] Available formats for abc:\nID  EXT   RESOLUTION | FILESIZE\n";
-  for (const std::string& row : rows) output += row + "\n";
-  return output;
-}
+std::string listing_of(const Lines& rows) { return format_listing(rows, "abc"); }
 
 constexpr const char* DOWNLOAD_OUTPUT =
     "[info] abc: Downloading 1 format(s)\n"

@@ -1,15 +1,14 @@
 // The real program: started with command-line arguments it must ignore and
 // with various HOMEs, found on the display through Tk's send, checked, and
 // closed like a window.
+#include "support/background_program.h"
 #include "support/run_program.h"
 #include "support/temp_dir.h"
 #include "window_fixture.h"
 #include "x_window_props.h"
 
-#include <fcntl.h>
 #include <pwd.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -24,68 +23,18 @@
 #include <system_error>
 #include <vector>
 
-extern char** environ;
-
 namespace brelquin {
 namespace {
 
 using namespace std::chrono_literals;
 using tk::Obj;
 
-// The program as a child process; killed and reaped if a test ends early.
-class Program {
- public:
-  // Starts $BRELQUIN_BINARY with HOME set to `home` (unset for nullopt),
-  // standard output and error going to `log`.
-  Program(const std::optional<std::string>& home, const std::string& log) {
-    const char* binary = std::getenv("BRELQUIN_BINARY");
-    if (!binary) throw std::runtime_error("BRELQUIN_BINARY is not set");
-    std::vector<std::string> env;
-    for (char** entry = environ; *entry; ++entry)
-      if (!std::string_view(*entry).starts_with("HOME=")) env.emplace_back(*entry);
-    if (home) env.push_back("HOME=" + *home);
-    std::vector<char*> envp;
-    for (std::string& entry : env) envp.push_back(entry.data());
-    envp.push_back(nullptr);
-    std::string args[] = {binary, "--help", "-x", "foo", "-display", "nowhere:9"};
-    std::vector<char*> argv;
-    for (std::string& arg : args) argv.push_back(arg.data());
-    argv.push_back(nullptr);
-
-    posix_spawn_file_actions_t actions;
-    int rc = posix_spawn_file_actions_init(&actions);
-    if (rc != 0) throw std::system_error(rc, std::generic_category(), "spawn actions");
-    rc = posix_spawn_file_actions_addopen(&actions, 1, log.c_str(),
-                                          O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (rc == 0) rc = posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    if (rc == 0) rc = posix_spawn(&pid_, binary, &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0) throw std::system_error(rc, std::generic_category(), "posix_spawn");
-  }
-  ~Program() {
-    if (pid_ <= 0) return;
-    ::kill(pid_, SIGKILL);
-    while (::waitpid(pid_, nullptr, 0) < 0 && errno == EINTR) {
-    }
-  }
-  Program(const Program&) = delete;
-  Program& operator=(const Program&) = delete;
-
-  pid_t pid() const { return pid_; }
-
-  // The exit status once the program has ended, or nothing yet.
-  std::optional<int> poll_exit() {
-    int status = 0;
-    const pid_t done = ::waitpid(pid_, &status, WNOHANG);
-    if (done == 0 || (done < 0 && errno == EINTR)) return std::nullopt;
-    if (done < 0) throw std::system_error(errno, std::generic_category(), "waitpid");
-    pid_ = 0;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  }
-
- private:
-  pid_t pid_ = 0;
-};
+// The real program, with command-line arguments it must ignore.
+std::vector<std::string> program_command() {
+  const char* binary = std::getenv("BRELQUIN_BINARY");
+  if (!binary) throw std::runtime_error("BRELQUIN_BINARY is not set");
+  return {binary, "--help", "-x", "foo", "-display", "nowhere:9"};
+}
 
 std::string password_database_home() {
   const passwd* entry = ::getpwuid(::getuid());
@@ -154,7 +103,7 @@ TEST_P(ExecutableTest, StartsShowsItsFooterAndClosesCleanly) {
   } cleanup{desktop, desktop_existed};
 
   const std::string log = dir.file("program.log");
-  Program program(home, log);
+  BackgroundProgram program(program_command(), home, log);
   const std::string name = application_of_pid(program.pid());
   ASSERT_FALSE(name.empty()) << read_file(log);
   ASSERT_TRUE(pump_until([&] { return send(name, "winfo ismapped .") == "1"; }, 30s));
@@ -193,7 +142,7 @@ class KeyToCloseTest : public ScriptedTkTest {
 TEST_F(KeyToCloseTest, CtrlQClosesTheWindow) {
   TempDir dir;
   const std::string log = dir.file("program.log");
-  Program program(dir.make_dir("home"), log);
+  BackgroundProgram program(program_command(), dir.make_dir("home"), log);
   const std::string name = application_of_pid(program.pid());
   ASSERT_FALSE(name.empty()) << read_file(log);
   ASSERT_TRUE(pump_until(

@@ -2,6 +2,7 @@
 // pane and what to the list, the verdicts, and the "Invalid URL" refusal.
 #include "jobs/tool_job.h"
 #include "support/fake_tool_fixture.h"
+#include "support/listing_text.h"
 
 #include <algorithm>
 #include <fstream>
@@ -16,18 +17,13 @@ using Lines = std::vector<std::string>;
 constexpr const char* PASTED = "Watch this: https://example.com/watch?v=abc.";
 constexpr const char* ADDRESS = "https://example.com/watch?v=abc";
 
-constexpr const char* ROW_140 = "140 m4a   audio only |  1.2MiB";
-constexpr const char* ROW_137 = "137 mp4   1920x1080  | 20.5MiB";
 constexpr const char* ROW_HLS = "hls-720\tmp4   1280x720   |  9.1MiB";
 
 // What yt-dlp prints around a table, with the table's own lines between.
 std::string listing_around(const std::string& table_rows) {
   return std::string("[generic] Extracting URL: ") + ADDRESS + "\n"
-         "[generic] abc: Downloading webpage\n"
-         "[info] Available formats for abc:\n"
-         "ID  EXT   RESOLUTION | FILESIZE\n"
-         "--------------------------------\n" +
-         table_rows +
+         "[generic] abc: Downloading webpage\n" +
+         listing_head("abc") + table_rows +
          "\n"
          "[info] after the table\n";
 }

@@ -4,6 +4,7 @@
 // stand out against everything around them. Real key presses through the
 // X server (xdotool), on a server of the test's own.
 #include "support/fake_tool_fixture.h"
+#include "support/listing_text.h"
 #include "support/run_program.h"
 
 #include <algorithm>
@@ -18,14 +19,8 @@ namespace {
 using namespace std::chrono_literals;
 using tk::Obj;
 
-const std::string LISTING =
-    "[info] Available formats for x:\n"
-    "ID  EXT   RESOLUTION\n"
-    "--------------------\n"
-    "18  mp4   640x360\n"
-    "22  mp4   1280x720\n"
-    "137 mp4   1920x1080\n"
-    "140 m4a   audio only\n";
+const std::string LISTING = format_listing(
+    {"18  mp4   640x360", "22  mp4   1280x720", "137 mp4   1920x1080", "140 m4a   audio only"});
 
 class KeyboardReachTest : public FakeToolTest {
  protected:

@@ -2,6 +2,7 @@
 // would: key events on the widget that has the keyboard focus, the window
 // focused through the X server as a window manager would focus it.
 #include "support/fake_tool_fixture.h"
+#include "support/listing_text.h"
 #include "support/run_program.h"
 
 #include <chrono>
@@ -14,12 +15,7 @@ using namespace std::chrono_literals;
 using tk::Obj;
 
 const std::string LISTING =
-    "[info] Available formats for x:\n"
-    "ID  EXT   RESOLUTION\n"
-    "--------------------\n"
-    "18  mp4   640x360\n"
-    "22  mp4   1280x720\n"
-    "137 mp4   1920x1080\n";
+    format_listing({"18  mp4   640x360", "22  mp4   1280x720", "137 mp4   1920x1080"});
 
 class KeyboardTest : public FakeToolTest {
  protected:

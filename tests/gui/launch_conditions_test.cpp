@@ -2,13 +2,12 @@
 // that ignores SIGCHLD (which exec keeps), and under a process limit that
 // leaves no thread for a job. It is driven through Tk's send; its jobs run
 // a fake yt-dlp given to it (brelquin_with_yt_dlp).
+#include "support/background_program.h"
 #include "support/run_program.h"
 #include "support/temp_dir.h"
 #include "window_fixture.h"
 
-#include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -23,8 +22,6 @@
 #include <system_error>
 #include <thread>
 #include <vector>
-
-extern char** environ;
 
 namespace brelquin {
 namespace {
@@ -42,61 +39,6 @@ const char* const ADDRESS = "https://example.com/watch?v=x";
 
 // The fake yt-dlp: one line, then an exit status no other step gives.
 const char* const FAKE_YT_DLP = "echo 'no formats here'\nexit 3\n";
-
-// A command line as a child process with HOME set to `home`, its output
-// going to `log`; killed and reaped if a test ends early.
-class Launched {
- public:
-  Launched(std::vector<std::string> command, const std::string& home, const std::string& log) {
-    std::vector<std::string> env;
-    for (char** entry = environ; *entry; ++entry)
-      if (!std::string_view(*entry).starts_with("HOME=")) env.emplace_back(*entry);
-    env.push_back("HOME=" + home);
-    std::vector<char*> envp;
-    for (std::string& entry : env) envp.push_back(entry.data());
-    envp.push_back(nullptr);
-    std::vector<char*> argv;
-    for (std::string& arg : command) argv.push_back(arg.data());
-    argv.push_back(nullptr);
-
-    posix_spawn_file_actions_t actions;
-    int rc = posix_spawn_file_actions_init(&actions);
-    if (rc != 0) throw std::system_error(rc, std::generic_category(), "spawn actions");
-    rc = posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                          0644);
-    if (rc == 0) rc = posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    if (rc == 0) rc = posix_spawnp(&pid_, argv[0], &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0) throw std::system_error(rc, std::generic_category(), "posix_spawn");
-  }
-  ~Launched() {
-    if (pid_ <= 0) return;
-    ::kill(pid_, SIGKILL);
-    while (::waitpid(pid_, nullptr, 0) < 0 && errno == EINTR) {
-    }
-  }
-  Launched(const Launched&) = delete;
-  Launched& operator=(const Launched&) = delete;
-
-  pid_t pid() const { return pid_; }
-
-  // The wait status once the command has ended by itself, within `timeout`.
-  std::optional<int> end_status(std::chrono::milliseconds timeout) {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (std::chrono::steady_clock::now() < deadline) {
-      int status = 0;
-      if (::waitpid(pid_, &status, WNOHANG) == pid_) {
-        pid_ = -1;
-        return status;
-      }
-      std::this_thread::sleep_for(20ms);
-    }
-    return std::nullopt;
-  }
-
- private:
-  pid_t pid_ = 0;
-};
 
 // On an X server of the test's own: it admits every local user, so a
 // program dropped to another user can open its window there.
@@ -126,7 +68,7 @@ class LaunchConditionsTest : public ScriptedTkTest {
   // Starts `command`, then waits until the program's window shows; its Tk
   // application name.
   std::string start(std::vector<std::string> command) {
-    launched = std::make_unique<Launched>(std::move(command), home, log());
+    launched = std::make_unique<BackgroundProgram>(std::move(command), home, log());
     const std::string name = application_of_pid(launched->pid());
     if (name.empty()) return name;
     if (!pump_until([&] { return send(name, "winfo ismapped .") == "1"; }, 30s)) return "";
@@ -168,7 +110,7 @@ class LaunchConditionsTest : public ScriptedTkTest {
   TempDir dir;
   std::vector<std::string> program_with_fake;  // the program's command line
   std::string home;
-  std::unique_ptr<Launched> launched;
+  std::unique_ptr<BackgroundProgram> launched;
 };
 
 TEST_F(LaunchConditionsTest, WithSigchldIgnoredByTheLauncherJobsStillEndWithTheirExitStatus) {
@@ -223,7 +165,7 @@ TEST_F(LaunchConditionsTest, AJobWithoutAThreadEndsWithAnErrorLineAndItsFailedVe
 TEST_F(LaunchConditionsTest, StartedAtTheProcessLimitItEndsWithOneLineAndStatusOne) {
   std::vector<std::string> command{"prlimit", "--nproc=1:1"};
   command.insert(command.end(), program_with_fake.begin(), program_with_fake.end());
-  launched = std::make_unique<Launched>(as_limited_user(command), home, log());
+  launched = std::make_unique<BackgroundProgram>(as_limited_user(command), home, log());
   const std::optional<int> status = launched->end_status(60s);
   ASSERT_TRUE(status) << "still running under the limit: " << read_file(log());
   EXPECT_TRUE(WIFEXITED(*status)) << "wait status " << *status << ": " << read_file(log());

@@ -96,7 +96,6 @@ class NoticeTest : public TkTest {
   }
   void start_bus(Answer answer) { start_bus(FakeNotificationService::Options{answer}); }
   void TearDown() override {
-    if (other_app_) Tcl_DeleteInterp(other_app_);
     TkTest::TearDown();
     service_.reset();
     bus_env_.reset();
@@ -107,14 +106,6 @@ class NoticeTest : public TkTest {
     call({"focus", "-force", widget::url_entry});
     eval("update");
     ASSERT_EQ(call({"focus"}), widget::url_entry);
-  }
-  // Another program's window takes the keyboard, as the browser would.
-  void focus_another_program() {
-    other_app_ = tk::create_tk_interp("Other");
-    const tk::Interp other(other_app_);
-    other.call({"update"});
-    other.call({"focus", "-force", "."});
-    ASSERT_TRUE(pump_until([&] { return call({"focus"}).empty(); }, 5s));
   }
 
   // With no window manager here, does what one does to iconify a window:
@@ -148,7 +139,6 @@ class NoticeTest : public TkTest {
   std::unique_ptr<SessionBus> bus_;
   std::unique_ptr<ScopedEnvVar> bus_env_;
   std::unique_ptr<FakeNotificationService> service_;
-  Tcl_Interp* other_app_ = nullptr;
 };
 
 // The focused window's verdict sends nothing. Notices leave one by one from

@@ -108,14 +108,15 @@ TEST_F(StatusLineTest, RestartsLeaveOnePendingTick) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     window->_start_spinner(BASE);
-    const std::size_t timers_before = eval_list("after info").size();
     for (int i = 0; i < 6; ++i) {
       pump_for(50ms);
       c.restart();
+      EXPECT_EQ(window->spinner().pending_ticks, 1);
     }
     EXPECT_NEAR(spinner_ticks_during(10), 10, 2);
-    EXPECT_EQ(eval_list("after info").size(), timers_before);
+    EXPECT_EQ(window->spinner().pending_ticks, 1);
     window->_stop_spinner("");
+    EXPECT_EQ(window->spinner().pending_ticks, 0);
   }
 }
 

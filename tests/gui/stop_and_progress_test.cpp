@@ -68,7 +68,6 @@ class StopAndProgressTest : public JobTest {
     ASSERT_FALSE(toplevel.empty());
   }
   void TearDown() override {
-    if (other_app_) Tcl_DeleteInterp(other_app_);
     JobTest::TearDown();
     service_.reset();
     bus_env_.reset();
@@ -117,14 +116,6 @@ class StopAndProgressTest : public JobTest {
     service_ = std::make_unique<FakeNotificationService>(
         bus_->address(), FakeNotificationService::Answer::at_once);
   }
-  // Another program's window takes the keyboard, as the browser would.
-  void focus_another_program() {
-    other_app_ = tk::create_tk_interp("Other");
-    const tk::Interp other(other_app_);
-    other.call({"update"});
-    other.call({"focus", "-force", "."});
-    ASSERT_TRUE(pump_until([&] { return call({"focus"}).empty(); }, 5s));
-  }
 
   // Every widget below `root` (in stacking order, as `winfo children` lists
   // them) with its class, geometry, mapping and geometry manager's options.
@@ -146,7 +137,6 @@ class StopAndProgressTest : public JobTest {
   std::unique_ptr<SessionBus> bus_;
   std::unique_ptr<ScopedEnvVar> bus_env_;
   std::unique_ptr<FakeNotificationService> service_;
-  Tcl_Interp* other_app_ = nullptr;
 
   // The window at rest and while a download runs; the bar `bar_length`
   // pixels long and its Stop button `stop_padding` pixels wide each side.

@@ -122,45 +122,6 @@ TEST_F(JobStopTest, StopInterruptsTheChildAndEndsWithTheStoppedVerdict) {
   EXPECT_EQ(zombie_children(), std::vector<pid_t>{});
 }
 
-// A child and a grandchild (holding the pipe, as ffmpeg would) that shrug
-// off SIGINT and SIGTERM: after 3 s the group gets SIGTERM, after 6 s
-// SIGKILL, and the job ends with nothing left behind. "started" waits until
-// the grandchild has set its traps, however slow the machine.
-TEST_F(JobStopTest, WhatIgnoresTheStopGetsSigtermThenSigkill) {
-  const Tool tool = fake(R"(trap 'note INT' INT
-trap 'note TERM' TERM
-sh -c 'trap "" INT TERM; echo $$ > "$1/grandchild.new"; mv "$1/grandchild.new" "$1/grandchild"; exec sleep 1000' grandchild "$dir" &
-wait_for grandchild
-echo started
-while :; do sleep 0.05; done
-)");
-  start(tool);
-  ASSERT_TRUE(shown_line("pane started"));
-  const auto pressed = Clock::now();
-  stop.request();
-  const double took = seconds_to_verdict(pressed);
-  std::cout << "[ figures  ] killed " << took << " s after the request\n";
-  EXPECT_GE(took, 6.0);
-  EXPECT_EQ(notes(), (Lines{"INT", "TERM"}));
-  const Lines shown = report.shown();
-  ASSERT_GE(shown.size(), 3u);
-  EXPECT_EQ(shown[shown.size() - 3], "line \n[Exit code: -9]");
-  EXPECT_EQ(shown[shown.size() - 2], "line Stopped by the user.");
-  EXPECT_EQ(shown.back(), DOWNLOAD_STOPPED_VERDICT);
-  std::ifstream grandchild(temp.file("grandchild"));
-  pid_t pid = 0;
-  ASSERT_TRUE(grandchild >> pid);
-  // Dead: gone, or a zombie its new parent has yet to reap. SIGKILL reached
-  // it with the job's end, but a busy machine may still be taking it down.
-  const auto deadline = Clock::now() + std::chrono::seconds(5);
-  std::string state = process_state(pid);
-  while (!state.empty() && state != "Z" && Clock::now() < deadline) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    state = process_state(pid);
-  }
-  EXPECT_TRUE(state.empty() || state == "Z") << state;
-}
-
 // A stop asked for before the child starts reaches it as it starts.
 TEST_F(JobStopTest, AStopBeforeTheChildStartsReachesItAtOnce) {
   stop.request();
@@ -287,6 +248,46 @@ class QuickStopTest : public JobStopTest {
     JobStopTest::TearDown();
   }
 };
+
+// A child and a grandchild (holding the pipe, as ffmpeg would) that shrug
+// off SIGINT and SIGTERM: the group gets SIGTERM, then SIGKILL (after 3 s
+// and 6 s in the program, short here), and the job ends with nothing left
+// behind. "started" waits until the grandchild has set its traps, however
+// slow the machine.
+TEST_F(QuickStopTest, WhatIgnoresTheStopGetsSigtermThenSigkill) {
+  const Tool tool = fake(R"(trap 'note INT' INT
+trap 'note TERM' TERM
+sh -c 'trap "" INT TERM; echo $$ > "$1/grandchild.new"; mv "$1/grandchild.new" "$1/grandchild"; exec sleep 1000' grandchild "$dir" &
+wait_for grandchild
+echo started
+while :; do sleep 0.05; done
+)");
+  start(tool);
+  ASSERT_TRUE(shown_line("pane started"));
+  const auto pressed = Clock::now();
+  stop.request();
+  const double took = seconds_to_verdict(pressed);
+  std::cout << "[ figures  ] killed " << took << " s after the request\n";
+  EXPECT_GE(took, seconds(QUICK.kill_after));
+  EXPECT_EQ(notes(), (Lines{"INT", "TERM"}));
+  const Lines shown = report.shown();
+  ASSERT_GE(shown.size(), 3u);
+  EXPECT_EQ(shown[shown.size() - 3], "line \n[Exit code: -9]");
+  EXPECT_EQ(shown[shown.size() - 2], "line Stopped by the user.");
+  EXPECT_EQ(shown.back(), DOWNLOAD_STOPPED_VERDICT);
+  std::ifstream grandchild(temp.file("grandchild"));
+  pid_t pid = 0;
+  ASSERT_TRUE(grandchild >> pid);
+  // Dead: gone, or a zombie its new parent has yet to reap. SIGKILL reached
+  // it with the job's end, but a busy machine may still be taking it down.
+  const auto deadline = Clock::now() + std::chrono::seconds(5);
+  std::string state = process_state(pid);
+  while (!state.empty() && state != "Z" && Clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    state = process_state(pid);
+  }
+  EXPECT_TRUE(state.empty() || state == "Z") << state;
+}
 
 class StopEscape : public QuickStopTest, public ::testing::WithParamInterface<Escape> {};
 

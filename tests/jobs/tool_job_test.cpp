@@ -115,9 +115,14 @@ TEST_F(ToolJobTest, AProgramThatCannotStartGivesOneErrorLineAndTheFailedVerdict)
 
 TEST_F(ToolJobTest, ChildIsDrainedAndReapedWhenTheVerdictCannotBeShown) {
   RecordingReport report(RecordingReport::Then::refuse_verdict);
-  const Tool tool = fake("printf 'ok\\n\\377'\nsleep 0.3\necho unseen\n");
+  // After the stop's SIGINT (ignored) the child writes more than a pipe
+  // holds: only a job that reads it all lets the child finish and note it.
+  const Tool tool = fake(
+      "trap '' INT\nprintf 'ok\\n\\377'\nsleep 0.3\n"
+      "head -c 300000 /dev/zero && echo drained > \"$(dirname \"$0\")/drained\"\n");
   EXPECT_THROW(run_tool_job(tool, update_job(), report), std::runtime_error);
   EXPECT_TRUE(reaped(fake_pid())) << fake_pid();
+  EXPECT_TRUE(std::filesystem::exists(temp.file("drained")));
   const std::vector<std::string> shown = report.shown();
   ASSERT_EQ(shown.size(), 3u);
   EXPECT_EQ(shown[0], "pane ok");

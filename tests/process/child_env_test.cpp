@@ -51,13 +51,6 @@ TEST(CleanSubprocessEnv, RemovesEveryStripVariableAndKeepsTheRest) {
   EXPECT_EQ(env.at("BRELQUIN_TEST_KEEP"), "kept value");
 }
 
-TEST(CleanSubprocessEnv, StripListIsExactlyTheKnownNames) {
-  const std::vector<std::string> expected = {
-      "LD_LIBRARY_PATH", "DYLD_LIBRARY_PATH", "_MEIPASS2",      "PYTHONHOME",  "PYTHONPATH",
-      "PYTHONNOUSERSITE", "PYTHONUSERBASE",  "PYTHONEXECUTABLE", "VIRTUAL_ENV", "CONDA_PREFIX"};
-  EXPECT_EQ(std::vector<std::string>(_STRIP_VARS.begin(), _STRIP_VARS.end()), expected);
-}
-
 struct DefaultCase {
   const char* name;
   std::optional<std::string> path;

@@ -1,4 +1,5 @@
 #include "process/child_process.h"
+#include "process/posix_call.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -372,6 +373,21 @@ TEST(ChildProcess, WaitClosesTheOutputAndCanBeRepeated) {
   EXPECT_EQ(child.wait(), 5);
   char byte;
   EXPECT_EQ(child.read(&byte, 1), 0u);
+}
+
+// A signal handled on the job's thread interrupts its read or its wait:
+// each is made again, and the output and the exit status come whole.
+TEST(ChildProcess, ReadAndWaitAreMadeAgainWhenInterrupted) {
+  ChildProcess child = ChildProcess::spawn("/bin/sh", {"-c", "echo hi; exit 5"}, kPlainEnv);
+  posix_call::interrupt_next(2);
+  EXPECT_EQ(read_all(child), "hi\n");
+  posix_call::interrupt_next(2);  // waitid
+  EXPECT_EQ(child.wait(), 5);
+
+  ChildProcess second = ChildProcess::spawn("/bin/sh", {"-c", "exit 6"}, kPlainEnv);
+  posix_call::interrupt_next(2, 1);  // waitpid, after waitid
+  EXPECT_EQ(second.wait(), 6);
+  posix_call::interrupt_next(0);
 }
 
 TEST(ChildProcess, MovesOwnership) {

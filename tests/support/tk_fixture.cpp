@@ -28,6 +28,8 @@ void TkTest::SetUp() {
 }
 
 void TkTest::TearDown() {
+  if (other_program_) Tcl_DeleteInterp(other_program_);
+  other_program_ = nullptr;
   window.reset();
   if (tk.raw()) Tcl_DeleteInterp(tk.raw());
   tk = tk::Interp(nullptr);
@@ -166,5 +168,13 @@ bool TkTest::job_finished() const {
 }
 
 void TkTest::press(const std::string& button) { call({Obj::text(button), "invoke"}); }
+
+void TkTest::focus_another_program() {
+  other_program_ = tk::create_tk_interp("Other");
+  const tk::Interp other(other_program_);
+  other.call({"update"});
+  other.call({"focus", "-force", "."});
+  ASSERT_TRUE(pump_until([&] { return call({"focus"}).empty(); }, std::chrono::seconds(5)));
+}
 
 }  // namespace brelquin

@@ -86,6 +86,9 @@ class TkTest : public ::testing::Test {
   bool job_finished() const;
   // Presses a button by invoking it, as a click would.
   void press(const std::string& button);
+  // Another program's window (a Tk interpreter of its own) takes the
+  // keyboard, as the browser would; it stays until the test ends.
+  void focus_another_program();
 
   tk::Interp tk{nullptr};
   std::unique_ptr<TempDir> home;
@@ -93,6 +96,7 @@ class TkTest : public ::testing::Test {
 
  private:
   std::unique_ptr<ScopedEnvVar> display_;  // DISPLAY for the test's display
+  Tcl_Interp* other_program_ = nullptr;     // focus_another_program()'s
 };
 
 }  // namespace brelquin

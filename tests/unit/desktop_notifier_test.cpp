@@ -35,6 +35,11 @@ bool wait_until(const std::function<bool()>& done, std::chrono::seconds deadline
 
 DesktopNotice notice(const std::string& body) { return {"Brelquin", body, "ytdlp", false}; }
 
+// A notice is given up after this, not the program's five seconds.
+const NoticeLimits QUICK{.notice = 300ms};
+// An answer that comes after QUICK's limit.
+constexpr std::chrono::milliseconds LATE = 600ms;
+
 bool last_body_is(const FakeNotificationService& service, const std::string& body) {
   const std::vector<FakeNotificationService::Call> calls = service.calls();
   return !calls.empty() && calls.back().body == body;
@@ -57,20 +62,21 @@ TEST(DesktopNotices, EachReplacesTheOneBefore) {
   }
 }
 
-// A bus that takes the connection and never answers gives up the notice in
-// a few seconds; the next one, once a bus answers, goes out.
+// A bus that takes the connection and never answers gives up the notice
+// within the limit; the next one, once a bus answers, goes out.
 TEST(DesktopNotices, AHungBusDoesNotHoldLaterNotices) {
   TempDir dir;
   SilentBus silent(dir.file("silent-bus"));
   SessionBus bus;
   FakeNotificationService service(bus.address(), Answer::at_once);
+  DesktopNotifier notifier(QUICK);
   {
     ScopedEnvVar address("DBUS_SESSION_BUS_ADDRESS", silent.address());
-    send_desktop_notice(notice("into the void"));
+    notifier.send(notice("into the void"));
     ASSERT_TRUE(wait_until([&] { return silent.connections() == 1; }));
   }
   ScopedEnvVar address("DBUS_SESSION_BUS_ADDRESS", bus.address());
-  send_desktop_notice(notice("seen"));
+  notifier.send(notice("seen"));
   EXPECT_TRUE(wait_until([&] { return last_body_is(service, "seen"); }));
 }
 
@@ -122,13 +128,14 @@ std::unique_ptr<FakeNotificationService> start_service(const SessionBus& bus,
 void expect_one_notice_after_a_late_answer(bool next_after_the_answer) {
   SessionBus bus;
   ScopedEnvVar env("DBUS_SESSION_BUS_ADDRESS", bus.address());
-  FakeNotificationService service(bus.address(), {Answer::late, 6s, {"body"}});
-  send_desktop_notice(notice("late"));
+  FakeNotificationService service(bus.address(), {Answer::late, LATE, {"body"}});
+  DesktopNotifier notifier(QUICK);
+  notifier.send(notice("late"));
   ASSERT_TRUE(wait_until([&] { return last_body_is(service, "late"); }));
   if (next_after_the_answer) {
     ASSERT_TRUE(wait_until([&] { return service.late_answers() == 1; }));
   }
-  send_desktop_notice(notice("next"));
+  notifier.send(notice("next"));
   ASSERT_TRUE(wait_until([&] { return last_body_is(service, "next"); }));
   const std::uint32_t late_id = service.calls().front().id;
   EXPECT_TRUE(wait_until([&] {

@@ -94,12 +94,12 @@ class NotificationClientTest : public ::testing::Test {
 // the program, 3 s against 1 s here) got the call and opens its window when
 // it gets there: xdg-open would make it two.
 TEST_F(NotificationClientTest, ASlowFileManagerIsNoReasonForXdgOpen) {
-  FakeFileManager file_manager(bus_.address(), {FakeFileManager::Answer::late, 3s});
-  NotificationClient client(*sd_, {.file_manager = 1s});
+  FakeFileManager file_manager(bus_.address(), {FakeFileManager::Answer::late, 900ms});
+  NotificationClient client(*sd_, {.file_manager = 300ms});
   show(client, download_notice());
   service_.invoke_action(service_.calls().back().id, "show-in-folder");
   ASSERT_TRUE(serve_until(client, [&] { return file_manager.late_answers() == 1; }));
-  // Long after the time limit: a fallback would have come 2 s ago.
+  // Long after the time limit: a fallback would have come 0.6 s ago.
   EXPECT_EQ(opened(), Lines{});
   ASSERT_EQ(file_manager.calls().size(), 1u);
   EXPECT_EQ(file_manager.calls()[0].method, "ShowItems");
