@@ -2,9 +2,9 @@
 // become a yt-dlp format selector; the file lands in the Save-to folder.
 #include "address/url_extract.h"
 #include "jobs/format_selector.h"
+#include "jobs/job.h"
 #include "jobs/yt_dlp_jobs.h"
 #include "window/ririv_ido.h"
-#include "window/window_job_report.h"
 
 namespace brelquin {
 
@@ -42,15 +42,9 @@ void RIRIV_IDO::download_selected() {
   tk_.call({widget::log_box, "delete", "1.0", "end"});
   _start_spinner("Downloading\u2026");
   update_footer();
-  start_job([tool = tool(), url, fmt, out_dir, out_tpl](WindowJobReport& report) {
-    _run_download(report, tool, url, fmt, out_dir, out_tpl);
-  }, download_job(url, fmt, out_dir, out_tpl).verdict);
+  start_job(download_job(url, fmt, out_dir, out_tpl), _run_download);
 }
 
-void RIRIV_IDO::_run_download(WindowJobReport& report, const Tool& tool, const std::string& url,
-                              const std::string& fmt, const std::string& out_dir,
-                              const std::string& out_tpl) {
-  run_tool_job(tool, download_job(url, fmt, out_dir, out_tpl), report, report.stop());
-}
+void RIRIV_IDO::_run_download(Job& job, JobReport& report) { job.run(report); }
 
 }  // namespace brelquin

@@ -37,6 +37,7 @@
 namespace brelquin {
 
 class DropTarget;
+class Job;
 class WindowFit;
 class WindowJobReport;
 namespace x11 {
@@ -184,19 +185,17 @@ class RIRIV_IDO {
   // failure is reported like that of any failing callback.
   void run_reported(void (RIRIV_IDO::*step)());
 
-  // Starts the job `run`, whose verdict follows `rule`, on its own thread,
-  // with a report into the window (and the job's stop) as it runs. When no
-  // thread can be started (the user's process limit reached), the pane
+  // Makes the job `work` once, with the stop the Stop button reaches, and
+  // hands it to `run` on its own thread with a report into the window. When
+  // no thread can be started (the user's process limit reached), the pane
   // shows an "Error: " line and the status line the failure verdict.
-  void start_job(std::function<void(WindowJobReport&)> run, const VerdictRule& rule);
+  using JobRun = void (*)(Job& job, JobReport& report);
+  void start_job(ToolJob work, JobRun run);
   Tool tool() const { return Tool{constants_.YT_DLP, constants_.OUTPUT_ENCODING}; }
-  // The three jobs; each runs on its own job thread.
-  static void _run_get_formats(WindowJobReport& report, const Tool& tool, const std::string& url);
-  static void _run_download(WindowJobReport& report, const Tool& tool, const std::string& url,
-                            const std::string& fmt, const std::string& out_dir,
-                            const std::string& out_tpl);
-  static void _run_update_ytdlp(WindowJobReport& report, const Tool& tool,
-                                const std::string& distribution);
+  // The three jobs, each made by its button and run on its own job thread.
+  static void _run_get_formats(Job& job, JobReport& report);
+  static void _run_download(Job& job, JobReport& report);
+  static void _run_update_ytdlp(Job& job, JobReport& report);
 
   tk::Interp tk_;
   UiScale ui_scale_;  // set before any widget is made
