@@ -25,21 +25,11 @@ void RIRIV_IDO::download_selected() {
     warn_invalid_url();
     return;
   }
-  std::string chosen_id;
-  const std::vector<Obj> selection = tk_.call({widget::fmt_list, "curselection"}).elements();
-  if (!selection.empty()) {
-    const std::string text = tk_.call({widget::fmt_list, "get", selection.front()}).str();
-    for (const FormatRow& row : _fmt_rows) {
-      if (row.line == text) {
-        chosen_id = row.fmt_id;
-        break;
-      }
-    }
-  }
+  const std::string chosen_id = formats_.selected_id();
   const std::string fmt = build_format_selector(chosen_id, variable_value(tk_var::site_mode));
   const std::string out_dir = target_folder();
   const std::string out_tpl = output_template(out_dir);
-  tk_.call({widget::log_box, "delete", "1.0", "end"});
+  pane_.clear();
   _start_spinner("Downloading\u2026");
   update_footer();
   start_job(download_job(url, fmt, out_dir, out_tpl), _run_download);

@@ -24,9 +24,8 @@ void RIRIV_IDO::get_formats() {
     warn_invalid_url();
     return;
   }
-  tk_.call({widget::fmt_list, "delete", "0", "end"});
-  _fmt_rows.clear();
-  tk_.call({widget::log_box, "delete", "1.0", "end"});
+  formats_.clear();
+  pane_.clear();
   _log_append_line(format_listing_command_line(constants_.YT_DLP, url));
   _start_spinner("Fetching formats\u2026");
   start_job(format_listing_job(url), _run_get_formats);

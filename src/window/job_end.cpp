@@ -11,7 +11,7 @@
 namespace brelquin {
 
 void RIRIV_IDO::_finish_job(RunningJobs::Id job, int rc, const VerdictRule& rule) {
-  const Verdict verdict = rule(rc, _fmt_rows.size());
+  const Verdict verdict = rule(rc, _fmt_rows().size());
   // Counted first: a status line the toolkit refuses must not leave the
   // taskbar button pulsing, or Stop showing, for a job that is over.
   jobs_.ended(job);

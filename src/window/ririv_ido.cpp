@@ -24,7 +24,10 @@ RIRIV_IDO::RIRIV_IDO(tk::Interp root_interp, AppConstants constants)
     : tk_(root_interp),
       ui_scale_(follow_desktop_scale(tk_)),
       constants_(std::move(constants)),
-      pump_(std::make_unique<tk::UiPump>()) {
+      pump_(std::make_unique<tk::UiPump>()),
+      status_(tk_),
+      pane_(tk_),
+      formats_(tk_) {
   show_focus_rings();
   tk_.call({"wm", "title", ".", "Brelquin"});
   build_title_block();
@@ -37,7 +40,6 @@ RIRIV_IDO::RIRIV_IDO(tk::Interp root_interp, AppConstants constants)
   build_output_pane();
   build_status_and_footer();
   update_footer();
-  _fmt_rows.clear();
   bind_keys();
   watch_taskbar_button();
   close_context_menus_with(tk_, ".");
@@ -46,7 +48,6 @@ RIRIV_IDO::RIRIV_IDO(tk::Interp root_interp, AppConstants constants)
 }
 
 RIRIV_IDO::~RIRIV_IDO() {
-  cancel_spin_timer();
   if (drop_setup_timer_) Tcl_DeleteTimerHandler(drop_setup_timer_);
   if (progress_timer_) Tcl_DeleteTimerHandler(progress_timer_);
   drops_.reset();
@@ -65,24 +66,27 @@ std::string RIRIV_IDO::command(tk::Command action, tk::Interp::Then then) {
   return commands_.back();
 }
 
+void RIRIV_IDO::_apply_batch(const PreparedBatch& prepared) {
+  bool pane_changed = false;
+  const std::vector<OutputBatch::Group>& groups = prepared.batch().groups();
+  for (std::size_t i = 0; i < groups.size(); ++i) {
+    const OutputBatch::Group& group = groups[i];
+    if (group.kind == OutputBatch::Kind::pane_line) {
+      pane_.append_group(group, prepared.pane_text(i));
+      pane_changed = true;
+    } else {
+      formats_.append_group(group);
+    }
+  }
+  if (pane_changed) pane_.scroll_to_end();
+}
+
 void RIRIV_IDO::run_reported(void (RIRIV_IDO::*step)()) {
   try {
     (this->*step)();
   } catch (const std::exception& error) {
     tk_.report_in_background(error);
   }
-}
-
-void RIRIV_IDO::cancel_spin_timer() {
-  if (spin_timer_) Tcl_DeleteTimerHandler(spin_timer_);
-  spin_timer_ = nullptr;
-}
-
-// A failing tick ends the spinner's chain.
-void RIRIV_IDO::on_spin_timer(ClientData data) {
-  auto* window = static_cast<RIRIV_IDO*>(data);
-  window->spin_timer_ = nullptr;
-  window->run_reported(&RIRIV_IDO::_spin_tick);
 }
 
 // Should it fail, the window works on without drops.

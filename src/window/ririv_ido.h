@@ -22,7 +22,10 @@
 #include "tk/ui_channel.h"
 #include "window/app_constants.h"
 #include "window/prepared_batch.h"
+#include "window/format_list.h"
+#include "window/output_pane.h"
 #include "window/status_colors.h"
+#include "window/status_line.h"
 #include "window/ui_scale.h"
 #include "window/widget_paths.h"
 
@@ -71,12 +74,16 @@ class RIRIV_IDO {
 
   // The steps every command and job goes through to change the status line
   // and the output pane; tests drive them directly, as a job does.
-  void _set_status(std::string_view text, std::string_view color = COLOR_INFO);
-  void _start_spinner(std::string_view base_text);
-  void _spin_tick();
-  void _stop_spinner(std::string_view final_text = "", std::string_view color = COLOR_INFO);
+  void _set_status(std::string_view text, std::string_view color = COLOR_INFO) {
+    status_.set(text, color);
+  }
+  void _start_spinner(std::string_view base_text) { status_.start_spinner(base_text); }
+  void _spin_tick() { status_.tick(); }
+  void _stop_spinner(std::string_view final_text = "", std::string_view color = COLOR_INFO) {
+    status_.stop_spinner(final_text, color);
+  }
   // One line at the end of the output pane, then the end scrolled into view.
-  void _log_append_line(std::string_view txt = "");
+  void _log_append_line(std::string_view txt = "") { pane_.append_line(txt); }
   // A job's batch: its pane lines and format rows, in order, then one scroll.
   void _apply_batch(const PreparedBatch& batch);
   // Job `job` reported `percent`: the progress shown follows, at most every
@@ -89,7 +96,7 @@ class RIRIV_IDO {
   void _finish_job(RunningJobs::Id job, int rc, const VerdictRule& rule);
   // The verdict in the status line, in green or red (a stopped job's in the
   // neutral colour); the spinner stops.
-  void _show_verdict(const Verdict& verdict);
+  void _show_verdict(const Verdict& verdict) { status_.show_verdict(verdict); }
 
   // The least time between two changes of the progress shown.
   static constexpr std::chrono::milliseconds PROGRESS_INTERVAL{100};
@@ -109,12 +116,12 @@ class RIRIV_IDO {
   // What Tk cannot show of the window, for the verdict and for tests: the
   // rows behind the format list (their format IDs appear nowhere on screen),
   // and the spinner's state between two ticks.
-  const std::vector<FormatRow>& format_rows() const { return _fmt_rows; }
+  const std::vector<FormatRow>& format_rows() const { return _fmt_rows(); }
   struct Spinner {
     bool running;
     long ticks;  // since the last start
   };
-  Spinner spinner() const { return {_spinner_running, _spinner_idx}; }
+  Spinner spinner() const { return {status_.spinning(), status_.ticks()}; }
 
  private:
   void build_title_block();
@@ -176,11 +183,8 @@ class RIRIV_IDO {
   tk::Words status_line_packing() const;
   std::string variable_value(const char* name) const;
   void warn_invalid_url() const;
-  void _append_pane_group(const OutputBatch::Group& group, const std::string& tcl_text);
-  void _append_row_group(const OutputBatch::Group& group);
-  void _insert_row_with_fallback(const std::string& fmt_id, const std::string& line);
-  void cancel_spin_timer();
-  static void on_spin_timer(ClientData data);
+  // One per fmt_list entry, same order.
+  const std::vector<FormatRow>& _fmt_rows() const { return formats_.rows(); }
   // Runs `step` for a Tcl timer or idle handler, which no command wraps: a
   // failure is reported like that of any failing callback.
   void run_reported(void (RIRIV_IDO::*step)());
@@ -204,13 +208,11 @@ class RIRIV_IDO {
   std::vector<std::string> commands_;  // every Tcl command made by command()
   std::string btn_bold;                // the Reset button's font (a named font)
 
-  bool _spinner_running = false;
-  long _spinner_idx = 0;  // ticks since the last start; never wraps
-  std::string _spinner_base;
-  Tcl_TimerToken spin_timer_ = nullptr;  // the one pending tick, if any
+  StatusLine status_;  // the status line and its spinner
   Tcl_TimerToken drop_setup_timer_ = nullptr;  // until drops are set up
 
-  std::vector<FormatRow> _fmt_rows;  // one per fmt_list entry, same order
+  OutputPane pane_;      // log_box, its caption and scroll bars
+  FormatList formats_;   // fmt_list and the rows behind its entries
 
   std::unique_ptr<WindowFit> fit_;             // the window fitted to its screen
   std::unique_ptr<x11::ToplevelHints> hints_;  // what the taskbar button shows

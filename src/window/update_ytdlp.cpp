@@ -7,7 +7,7 @@
 namespace brelquin {
 
 void RIRIV_IDO::update_ytdlp() {
-  tk_.call({widget::log_box, "delete", "1.0", "end"});
+  pane_.clear();
   _start_spinner("Updating yt-dlp\u2026");
   start_job(update_job(constants_.YT_DLP, constants_.DISTRIBUTION_YT_DLP), _run_update_ytdlp);
 }
