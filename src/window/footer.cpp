@@ -35,7 +35,7 @@ void RIRIV_IDO::reset_all() {
   // Running jobs go on (and Stop stays for them); their progress so far
   // goes, as from the taskbar button.
   jobs_.forget_progress();
-  refresh_progress();
+  job_row_.refresh();
   update_footer();
 }
 

@@ -15,8 +15,8 @@ void RIRIV_IDO::_finish_job(RunningJobs::Id job, int rc, const VerdictRule& rule
   // Counted first: a status line the toolkit refuses must not leave the
   // taskbar button pulsing, or Stop showing, for a job that is over.
   jobs_.ended(job);
-  refresh_progress();
-  if (jobs_.empty()) remove_job_controls();
+  job_row_.refresh();
+  if (jobs_.empty()) job_row_.remove();
   _show_verdict(verdict);
   // The user who stopped it knows.
   if (!verdict.stopped) notify_if_unseen(verdict);

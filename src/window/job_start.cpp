@@ -27,8 +27,8 @@ void RIRIV_IDO::start_job(ToolJob work, JobRun run) {
   // The job's reports reach this thread only once this command has
   // returned, so Stop is there before anything of the job shows; and
   // should the toolkit refuse it, the job runs to its verdict all the same.
-  show_job_controls();
-  refresh_progress();
+  job_row_.show();
+  job_row_.refresh();
 }
 
 }  // namespace brelquin

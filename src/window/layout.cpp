@@ -152,13 +152,8 @@ void RIRIV_IDO::build_output_pane() {
   pane_.build(px(8), px(8), pad(2, 6), FULL_LINES.pane);
 }
 
-tk::Words RIRIV_IDO::status_line_packing() const {
-  return {"-side", "top", "-fill", "x", "-padx", px(STATUS_PADX), "-pady",
-          pad(STATUS_PAD_ABOVE, STATUS_PAD_BELOW)};
-}
-
 void RIRIV_IDO::build_status_and_footer() {
-  status_.build(font(11, true), status_line_packing());
+  status_.build(font(11, true));
 
   tk_.call({"frame", widget::footer});
   tk_.call({"pack", widget::footer, "-side", "bottom", "-fill", "x", "-padx", px(8), "-pady",

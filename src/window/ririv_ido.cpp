@@ -25,9 +25,11 @@ RIRIV_IDO::RIRIV_IDO(tk::Interp root_interp, AppConstants constants)
       ui_scale_(follow_desktop_scale(tk_)),
       constants_(std::move(constants)),
       pump_(std::make_unique<tk::UiPump>()),
-      status_(tk_),
+      status_(tk_, ui_scale_),
       pane_(tk_),
-      formats_(tk_) {
+      formats_(tk_),
+      job_row_(tk_, ui_scale_, status_, jobs_, [this] { stop_jobs(); },
+               [this](const RunningJobs::Progress& progress) { show_on_taskbar(progress); }) {
   show_focus_rings();
   tk_.call({"wm", "title", ".", "Brelquin"});
   build_title_block();
@@ -49,7 +51,6 @@ RIRIV_IDO::RIRIV_IDO(tk::Interp root_interp, AppConstants constants)
 
 RIRIV_IDO::~RIRIV_IDO() {
   if (drop_setup_timer_) Tcl_DeleteTimerHandler(drop_setup_timer_);
-  if (progress_timer_) Tcl_DeleteTimerHandler(progress_timer_);
   drops_.reset();
   fit_.reset();
   for (const std::string& name : commands_) tk_.delete_command(name);
@@ -79,6 +80,16 @@ void RIRIV_IDO::_apply_batch(const PreparedBatch& prepared) {
     }
   }
   if (pane_changed) pane_.scroll_to_end();
+}
+
+void RIRIV_IDO::_job_progressed(RunningJobs::Id job, int percent) {
+  jobs_.progressed(job, percent);
+  job_row_.refresh();
+}
+
+void RIRIV_IDO::stop_jobs() {
+  jobs_.stop_all();
+  job_row_.refresh();
 }
 
 void RIRIV_IDO::run_reported(void (RIRIV_IDO::*step)()) {

@@ -23,6 +23,7 @@
 #include "window/app_constants.h"
 #include "window/prepared_batch.h"
 #include "window/format_list.h"
+#include "window/job_row.h"
 #include "window/output_pane.h"
 #include "window/status_colors.h"
 #include "window/status_line.h"
@@ -99,7 +100,7 @@ class RIRIV_IDO {
   void _show_verdict(const Verdict& verdict) { status_.show_verdict(verdict); }
 
   // The least time between two changes of the progress shown.
-  static constexpr std::chrono::milliseconds PROGRESS_INTERVAL{100};
+  static constexpr std::chrono::milliseconds PROGRESS_INTERVAL = JobRow::INTERVAL;
 
   // Starts `func` on a new detached thread; throws std::system_error when
   // no thread can be started.
@@ -167,20 +168,7 @@ class RIRIV_IDO {
   // The taskbar button: its hints, and a request for attention.
   void watch_taskbar_button();
   void ask_for_attention();
-  // The Stop button and the progress bar in the status line's row, while
-  // jobs run (job_controls.cpp).
-  void show_job_controls();
-  void remove_job_controls();
-  bool job_controls_shown() const;
-  // The progress the running jobs call for, on the bar and the taskbar
-  // button alike: at once, or, when the last change is less than
-  // PROGRESS_INTERVAL old, by a timer when it is.
-  void refresh_progress();
-  void show_progress(RunningJobs::Progress progress);
-  static void on_progress_timer(ClientData data);
-  // How the status line is packed in the window at rest.
-  static constexpr long STATUS_PADX = 8, STATUS_PAD_ABOVE = 2, STATUS_PAD_BELOW = 6;
-  tk::Words status_line_packing() const;
+  void show_on_taskbar(const RunningJobs::Progress& progress);
   std::string variable_value(const char* name) const;
   void warn_invalid_url() const;
   // One per fmt_list entry, same order.
@@ -221,11 +209,7 @@ class RIRIV_IDO {
   // The jobs started and without a verdict yet. Only the Stop button needs
   // them; no job is otherwise kept.
   RunningJobs jobs_;
-  std::string stop_command_;             // the Stop button's command, made once
-  std::string stop_keys_command_;        // Enter on the Stop button, made once
-  RunningJobs::Progress shown_progress_;  // on the bar and the taskbar button
-  std::chrono::steady_clock::time_point progress_shown_at_{};  // its last change
-  Tcl_TimerToken progress_timer_ = nullptr;  // a change due, held back
+  JobRow job_row_;  // Stop, the bar and the percentage, while jobs run
 };
 
 }  // namespace brelquin

@@ -14,7 +14,13 @@ using tk::Obj;
 
 StatusLine::~StatusLine() { cancel_timer(); }
 
-void StatusLine::build(const Obj& font, const tk::Words& packing) {
+tk::Words StatusLine::packing() const {
+  return {"-side", "top", "-fill", "x", "-padx", Obj::number(scale_.px(PADX)), "-pady",
+          Obj::list({Obj::number(scale_.px(PAD_ABOVE)), Obj::number(scale_.px(PAD_BELOW))})};
+}
+
+void StatusLine::build(const Obj& font) {
+  const tk::Words packing = this->packing();
   tk_.call({"label", widget::status_lbl, "-text", "", "-font", font, "-fg", COLOR_INFO, "-anchor",
             "w", "-justify", "left"});
   tk::Words pack{"pack", widget::status_lbl};

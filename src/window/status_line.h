@@ -5,6 +5,7 @@
 #include "jobs/job_report.h"
 #include "tk/interp.h"
 #include "window/status_colors.h"
+#include "window/ui_scale.h"
 
 #include <string>
 #include <string_view>
@@ -13,14 +14,18 @@ namespace brelquin {
 
 class StatusLine {
  public:
-  explicit StatusLine(tk::Interp tk) : tk_(tk) {}
+  // `scale` outlives the status line.
+  StatusLine(tk::Interp tk, const UiScale& scale) : tk_(tk), scale_(scale) {}
   // The pending tick, if any, goes with it.
   ~StatusLine();
   StatusLine(const StatusLine&) = delete;
   StatusLine& operator=(const StatusLine&) = delete;
 
-  // Makes the label, in `font`, packed with `packing`.
-  void build(const tk::Obj& font, const tk::Words& packing);
+  // Makes the label, in `font`.
+  void build(const tk::Obj& font);
+  // How the label is packed in the window at rest.
+  static constexpr long PADX = 8, PAD_ABOVE = 2, PAD_BELOW = 6;
+  tk::Words packing() const;
 
   // The text in `color`; text Tk cannot show is shown as far as it can be.
   void set(std::string_view text, std::string_view color = COLOR_INFO);
@@ -41,6 +46,7 @@ class StatusLine {
   static void on_timer(ClientData data);
 
   tk::Interp tk_;
+  const UiScale& scale_;
   bool running_ = false;
   long ticks_ = 0;  // never wraps
   std::string base_;

@@ -1,5 +1,5 @@
-// The taskbar button: its hints (the themed icon, and the progress that
-// job_controls.cpp shows on it), and a request for attention when a verdict
+// The taskbar button: its hints (the themed icon, and the progress the job
+// row shows), and a request for attention when a verdict
 // comes while the user looks elsewhere, withdrawn as soon as the window has
 // the focus again.
 #include "x11/toplevel_hints.h"
@@ -18,5 +18,14 @@ void RIRIV_IDO::watch_taskbar_button() {
 }
 
 void RIRIV_IDO::ask_for_attention() { hints_->set_urgent(true); }
+
+void RIRIV_IDO::show_on_taskbar(const RunningJobs::Progress& progress) {
+  using Kind = RunningJobs::Progress::Kind;
+  switch (progress.kind) {
+    case Kind::none: hints_->show_progress(x11::TaskbarProgress::none()); return;
+    case Kind::pulse: hints_->show_progress(x11::TaskbarProgress::pulse()); return;
+    case Kind::percent: hints_->show_progress(x11::TaskbarProgress::at(progress.percent)); return;
+  }
+}
 
 }  // namespace brelquin
