@@ -1,10 +1,8 @@
 // The controller's own machinery: its construction and end, the Tcl
-// commands it makes for the widgets, and the timer and idle callbacks of
-// its parts, each of which runs its step through run_reported.
+// commands it makes for the widgets, and what it hands between its parts.
 #include "window/ririv_ido.h"
 
 #include "input/context_menus.h"
-#include "input/drop_target.h"
 #include "window/desktop_scale.h"
 #include "window/window_fit.h"
 #include "x11/toplevel_hints.h"
@@ -12,13 +10,6 @@
 #include <tk.h>
 
 namespace brelquin {
-namespace {
-
-// Long enough for the window to show first, short enough that no hand can
-// drag a link onto it before.
-constexpr int DROP_SETUP_DELAY_MS = 250;
-
-}  // namespace
 
 RIRIV_IDO::RIRIV_IDO(tk::Interp root_interp, AppConstants constants)
     : tk_(root_interp),
@@ -29,7 +20,8 @@ RIRIV_IDO::RIRIV_IDO(tk::Interp root_interp, AppConstants constants)
       pane_(tk_),
       formats_(tk_),
       job_row_(tk_, ui_scale_, status_, jobs_, [this] { stop_jobs(); },
-               [this](const RunningJobs::Progress& progress) { show_on_taskbar(progress); }) {
+               [this](const RunningJobs::Progress& progress) { show_on_taskbar(progress); }),
+      drops_(tk_) {
   show_focus_rings();
   tk_.call({"wm", "title", ".", "Brelquin"});
   build_title_block();
@@ -46,12 +38,10 @@ RIRIV_IDO::RIRIV_IDO(tk::Interp root_interp, AppConstants constants)
   watch_taskbar_button();
   close_context_menus_with(tk_, ".");
   fit_ = std::make_unique<WindowFit>(tk_, ui_scale_);
-  drop_setup_timer_ = Tcl_CreateTimerHandler(DROP_SETUP_DELAY_MS, on_drop_setup_timer, this);
+  drops_.accept_soon();
 }
 
 RIRIV_IDO::~RIRIV_IDO() {
-  if (drop_setup_timer_) Tcl_DeleteTimerHandler(drop_setup_timer_);
-  drops_.reset();
   fit_.reset();
   for (const std::string& name : commands_) tk_.delete_command(name);
   hints_.reset();
@@ -90,21 +80,6 @@ void RIRIV_IDO::_job_progressed(RunningJobs::Id job, int percent) {
 void RIRIV_IDO::stop_jobs() {
   jobs_.stop_all();
   job_row_.refresh();
-}
-
-void RIRIV_IDO::run_reported(void (RIRIV_IDO::*step)()) {
-  try {
-    (this->*step)();
-  } catch (const std::exception& error) {
-    tk_.report_in_background(error);
-  }
-}
-
-// Should it fail, the window works on without drops.
-void RIRIV_IDO::on_drop_setup_timer(ClientData data) {
-  auto* window = static_cast<RIRIV_IDO*>(data);
-  window->drop_setup_timer_ = nullptr;
-  window->run_reported(&RIRIV_IDO::accept_drops);
 }
 
 }  // namespace brelquin

@@ -22,6 +22,7 @@
 #include "tk/ui_channel.h"
 #include "window/app_constants.h"
 #include "window/prepared_batch.h"
+#include "window/drops.h"
 #include "window/format_list.h"
 #include "window/job_row.h"
 #include "window/output_pane.h"
@@ -40,7 +41,6 @@
 
 namespace brelquin {
 
-class DropTarget;
 class Job;
 class WindowFit;
 class WindowJobReport;
@@ -147,13 +147,6 @@ class RIRIV_IDO {
   std::string command(std::function<void()> action,
                       tk::Interp::Then then = tk::Interp::Then::go_on);
   std::string command(tk::Command action, tk::Interp::Then then = tk::Interp::Then::go_on);
-  // Dropped text (a link from the browser) replaces the address; the
-  // extension that brings drops is optional. Loading it and registering
-  // every widget takes about 8 ms, so it happens a moment after start, once
-  // the window shows.
-  void accept_drops();
-  static void on_drop_setup_timer(ClientData data);
-  void take_dropped_text(const tk::Obj& text);
   // The window does not have the focus, or is iconified.
   bool unseen() const;
   // The verdict as a desktop notice, and the taskbar button asking for
@@ -173,9 +166,6 @@ class RIRIV_IDO {
   void warn_invalid_url() const;
   // One per fmt_list entry, same order.
   const std::vector<FormatRow>& _fmt_rows() const { return formats_.rows(); }
-  // Runs `step` for a Tcl timer or idle handler, which no command wraps: a
-  // failure is reported like that of any failing callback.
-  void run_reported(void (RIRIV_IDO::*step)());
 
   // Makes the job `work` once, with the stop the Stop button reaches, and
   // hands it to `run` on its own thread with a report into the window. When
@@ -197,19 +187,18 @@ class RIRIV_IDO {
   std::string btn_bold;                // the Reset button's font (a named font)
 
   StatusLine status_;  // the status line and its spinner
-  Tcl_TimerToken drop_setup_timer_ = nullptr;  // until drops are set up
 
   OutputPane pane_;      // log_box, its caption and scroll bars
   FormatList formats_;   // fmt_list and the rows behind its entries
 
   std::unique_ptr<WindowFit> fit_;             // the window fitted to its screen
   std::unique_ptr<x11::ToplevelHints> hints_;  // what the taskbar button shows
-  std::unique_ptr<DropTarget> drops_;          // none without the extension
 
   // The jobs started and without a verdict yet. Only the Stop button needs
   // them; no job is otherwise kept.
   RunningJobs jobs_;
   JobRow job_row_;  // Stop, the bar and the percentage, while jobs run
+  Drops drops_;     // links dropped from other programs
 };
 
 }  // namespace brelquin
