@@ -5,7 +5,6 @@
 #include "input/context_menus.h"
 #include "window/desktop_scale.h"
 #include "window/window_fit.h"
-#include "x11/toplevel_hints.h"
 
 #include <tk.h>
 
@@ -19,8 +18,9 @@ RIRIV_IDO::RIRIV_IDO(tk::Interp root_interp, AppConstants constants)
       status_(tk_, ui_scale_),
       pane_(tk_),
       formats_(tk_),
+      notices_(tk_, pump_->channel()),
       job_row_(tk_, ui_scale_, status_, jobs_, [this] { stop_jobs(); },
-               [this](const RunningJobs::Progress& progress) { show_on_taskbar(progress); }),
+               [this](const RunningJobs::Progress& progress) { notices_.show_on_taskbar(progress); }),
       drops_(tk_) {
   show_focus_rings();
   tk_.call({"wm", "title", ".", "Brelquin"});
@@ -35,7 +35,7 @@ RIRIV_IDO::RIRIV_IDO(tk::Interp root_interp, AppConstants constants)
   build_status_and_footer();
   update_footer();
   bind_keys();
-  watch_taskbar_button();
+  notices_.watch_taskbar_button();
   close_context_menus_with(tk_, ".");
   fit_ = std::make_unique<WindowFit>(tk_, ui_scale_);
   drops_.accept_soon();
@@ -44,7 +44,6 @@ RIRIV_IDO::RIRIV_IDO(tk::Interp root_interp, AppConstants constants)
 RIRIV_IDO::~RIRIV_IDO() {
   fit_.reset();
   for (const std::string& name : commands_) tk_.delete_command(name);
-  hints_.reset();
   pump_.reset();
 }
 

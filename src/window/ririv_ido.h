@@ -25,6 +25,7 @@
 #include "window/drops.h"
 #include "window/format_list.h"
 #include "window/job_row.h"
+#include "window/notices.h"
 #include "window/output_pane.h"
 #include "window/status_colors.h"
 #include "window/status_line.h"
@@ -44,9 +45,6 @@ namespace brelquin {
 class Job;
 class WindowFit;
 class WindowJobReport;
-namespace x11 {
-class ToplevelHints;
-}
 
 class RIRIV_IDO {
  public:
@@ -147,21 +145,6 @@ class RIRIV_IDO {
   std::string command(std::function<void()> action,
                       tk::Interp::Then then = tk::Interp::Then::go_on);
   std::string command(tk::Command action, tk::Interp::Then then = tk::Interp::Then::go_on);
-  // The window does not have the focus, or is iconified.
-  bool unseen() const;
-  // The verdict as a desktop notice, and the taskbar button asking for
-  // attention, when the user looks elsewhere.
-  void notify_if_unseen(const Verdict& verdict);
-  // The window de-iconified, raised and activated through the window
-  // manager: what a click on its notice asks for.
-  void bring_to_front();
-  // The same for another thread (the notifier's): handed to the UI thread,
-  // and nothing once the window is gone.
-  std::function<void()> bring_to_front_from_elsewhere();
-  // The taskbar button: its hints, and a request for attention.
-  void watch_taskbar_button();
-  void ask_for_attention();
-  void show_on_taskbar(const RunningJobs::Progress& progress);
   std::string variable_value(const char* name) const;
   void warn_invalid_url() const;
   // One per fmt_list entry, same order.
@@ -192,11 +175,11 @@ class RIRIV_IDO {
   FormatList formats_;   // fmt_list and the rows behind its entries
 
   std::unique_ptr<WindowFit> fit_;             // the window fitted to its screen
-  std::unique_ptr<x11::ToplevelHints> hints_;  // what the taskbar button shows
 
   // The jobs started and without a verdict yet. Only the Stop button needs
   // them; no job is otherwise kept.
   RunningJobs jobs_;
+  Notices notices_;  // the taskbar button and the desktop's notices
   JobRow job_row_;  // Stop, the bar and the percentage, while jobs run
   Drops drops_;     // links dropped from other programs
 };
