@@ -3,7 +3,7 @@
 #include "window/ririv_ido.h"
 
 #include "input/context_menus.h"
-#include "window/desktop_scale.h"
+#include "window/indicators.h"
 #include "window/window_fit_rules.h"
 
 namespace brelquin {

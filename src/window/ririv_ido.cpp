@@ -3,7 +3,7 @@
 #include "window/ririv_ido.h"
 
 #include "input/context_menus.h"
-#include "window/desktop_scale.h"
+#include "window/xft_dpi_scaling.h"
 #include "window/window_fit.h"
 
 #include <tk.h>
@@ -12,7 +12,7 @@ namespace brelquin {
 
 RIRIV_IDO::RIRIV_IDO(tk::Interp root_interp, AppConstants constants)
     : tk_(root_interp),
-      ui_scale_(follow_desktop_scale(tk_)),
+      ui_scale_(follow_xft_dpi(tk_)),
       constants_(std::move(constants)),
       pump_(std::make_unique<tk::UiPump>()),
       status_(tk_, ui_scale_),

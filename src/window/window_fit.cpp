@@ -1,7 +1,7 @@
 #include "window/window_fit.h"
 
 #include "window/widget_paths.h"
-#include "x11/desktop_changes.h"
+#include "x11/screen_changes.h"
 #include "x11/frame_extents.h"
 #include "x11/monitors.h"
 #include "x11/work_area.h"
@@ -52,14 +52,14 @@ WindowFit::WindowFit(tk::Interp tk, UiScale scale)
   Tcl_DoWhenIdle(on_idle, this);
   if (main_) {
     Tk_CreateEventHandler(main_, StructureNotifyMask, on_structure_event, this);
-    desktop_changes_ = std::make_unique<x11::DesktopChanges>(main_, [this] { on_desktop_changed(); });
+    screen_changes_ = std::make_unique<x11::ScreenChanges>(main_, [this] { on_desktop_changed(); });
   }
 }
 
 WindowFit::~WindowFit() {
   if (pending_) Tcl_CancelIdleCall(on_idle, this);
   if (desktop_settle_) Tcl_DeleteTimerHandler(desktop_settle_);
-  desktop_changes_.reset();
+  screen_changes_.reset();
   // Gone with the main window when that was destroyed first.
   if (Tk_MainWindow(tk_.raw()))
     Tk_DeleteEventHandler(main_, StructureNotifyMask, on_structure_event, this);
