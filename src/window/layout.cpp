@@ -4,6 +4,7 @@
 
 #include "input/context_menus.h"
 #include "window/indicators.h"
+#include "window/layout_arrangements.h"
 #include "window/window_fit_rules.h"
 
 namespace brelquin {
@@ -48,7 +49,7 @@ tk::Words RIRIV_IDO::button_padding() const { return {"-padx", px(10), "-pady", 
 
 void RIRIV_IDO::build_title_block() {
   tk_.call({"frame", widget::title_block});
-  tk_.call({"pack", widget::title_block, "-pady", pad(10, 4), "-fill", "x"});
+  tk_.call({"pack", widget::title_block, "-pady", pad(TITLE_PAD_ABOVE, TITLE_PAD_BELOW), "-fill", "x"});
   tk_.call({"label", widget::title_lbl, "-text", "Brelquin for Linux", "-font", font(16, true),
             "-fg", "black", "-anchor", "center", "-justify", "center"});
   tk_.call({"pack", widget::title_lbl});
