@@ -106,23 +106,12 @@ class RIRIV_IDO {
 
   // The folder Save to currently selects.
   std::string target_folder() const;
-  const AppConstants& constants() const { return constants_; }
-  // How much larger than at 96 dpi the window draws its pixel sizes (the
-  // desktop's Xft.dpi / 96; 1 without it). Every size in pixels the window
-  // gives a widget goes through px() or pad().
-  const UiScale& ui_scale() const { return ui_scale_; }
-
-  // What Tk cannot show of the window, for the verdict and for tests: the
-  // rows behind the format list (their format IDs appear nowhere on screen),
-  // and the spinner's state between two ticks.
-  const std::vector<FormatRow>& format_rows() const { return _fmt_rows(); }
-  struct Spinner {
-    bool running;
-    long ticks;  // since the last start
-  };
-  Spinner spinner() const { return {status_.spinning(), status_.ticks()}; }
 
  private:
+  // Tests read what Tk cannot show (the format rows, the spinner between
+  // two ticks) and what the window was made with.
+  friend class WindowTestAccess;
+
   void build_title_block();
   void build_address_block();
   void build_options_row();
