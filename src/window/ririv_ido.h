@@ -1,13 +1,16 @@
-// RIRIV_IDO: the one window controller. It builds every widget, holds the
-// spinner state and the format rows, and its public methods are the
-// widgets' commands. Everything here runs on the UI thread; a job's thread
+// RIRIV_IDO: the one window controller. It builds the window and its
+// public methods are the widgets' commands; each part of the window is a
+// class of its own that owns its widgets and state (StatusLine,
+// OutputPane, FormatList, JobRow, Notices, Drops, WindowFit), and the
+// controller's names for their steps (_set_status, _log_append_line, ...)
+// forward to them. Everything here runs on the UI thread; a job's thread
 // reaches the window only through a WindowJobReport.
 //
-// ririv_ido.cpp holds the controller's own machinery (construction, the Tcl
-// commands it makes, its timer and idle callbacks); each part of the window
-// has a file of its own in this folder: layout.cpp, status_line.cpp,
-// output_pane.cpp, get_formats.cpp, ...; fitting the window to the screen
-// is a unit of its own, WindowFit (window_fit.h).
+// ririv_ido.cpp holds construction, the Tcl commands the controller makes
+// and the hand-over between its parts; layout.cpp the building, keyboard.cpp
+// the keys, job_life.cpp a job's start and end, and each button's command
+// the file named for it (get_formats.cpp, download_selected.cpp,
+// update_ytdlp.cpp, footer.cpp for Reset and the footer).
 //
 // The name breaks our CamelCase rule on purpose: the project has called the
 // window controller RIRIV_IDO from the start, and its issues, notes and
@@ -158,12 +161,10 @@ class RIRIV_IDO {
   std::vector<std::string> commands_;  // every Tcl command made by command()
   std::string btn_bold;                // the Reset button's font (a named font)
 
-  StatusLine status_;  // the status line and its spinner
-
-  OutputPane pane_;      // log_box, its caption and scroll bars
-  FormatList formats_;   // fmt_list and the rows behind its entries
-
-  std::unique_ptr<WindowFit> fit_;             // the window fitted to its screen
+  StatusLine status_;               // the status line and its spinner
+  OutputPane pane_;                 // log_box, its caption and scroll bars
+  FormatList formats_;              // fmt_list and the rows behind its entries
+  std::unique_ptr<WindowFit> fit_;  // the window fitted to its screen
 
   // The jobs started and without a verdict yet. Only the Stop button needs
   // them; no job is otherwise kept.

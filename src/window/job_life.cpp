@@ -1,4 +1,7 @@
-// Handing a job to its own thread, with what it needs of the window.
+// A job's start and end as the window meets them: the job made once and
+// handed to its own thread with a report into the window; at its end the
+// verdict in the status line, the job row following the jobs still
+// running, and a desktop notice when the user looks elsewhere.
 #include "jobs/job.h"
 #include "jobs/job_thread.h"
 #include "window/ririv_ido.h"
@@ -29,6 +32,18 @@ void RIRIV_IDO::start_job(ToolJob work, JobRun run) {
   // should the toolkit refuse it, the job runs to its verdict all the same.
   job_row_.show();
   job_row_.refresh();
+}
+
+void RIRIV_IDO::_finish_job(RunningJobs::Id job, int rc, const VerdictRule& rule) {
+  const Verdict verdict = rule(rc, _fmt_rows().size());
+  // Counted first: a status line the toolkit refuses must not leave the
+  // taskbar button pulsing, or Stop showing, for a job that is over.
+  jobs_.ended(job);
+  job_row_.refresh();
+  if (jobs_.empty()) job_row_.remove();
+  _show_verdict(verdict);
+  // The user who stopped it knows.
+  if (!verdict.stopped) notices_.notify_if_unseen(verdict);
 }
 
 }  // namespace brelquin
