@@ -9,6 +9,7 @@
 #include "tk/tk_app.h"
 #include "window/app_constants.h"
 #include "window/ririv_ido.h"
+#include "window/window_test_access.h"
 
 #include <malloc.h>
 #include <sys/resource.h>
@@ -83,7 +84,7 @@ class Session {
 
   // The verdict is in: spinner stopped, status green or red.
   bool job_finished() const {
-    if (window_->spinner().running) return false;
+    if (WindowTestAccess::spinner(*window_).running) return false;
     const std::string color = call({Obj::text(widget::status_lbl), "cget", "-fg"});
     return color == COLOR_OK || color == COLOR_ERROR;
   }
@@ -245,7 +246,7 @@ int run_ours_listing(const char* argv0, const OursOptions& options) {
   report("listing_s", took.count());
   report("rows", static_cast<double>(rows));
   const bool ok = finished && color == COLOR_OK && rows == options.count &&
-                  static_cast<long>(window.format_rows().size()) == options.count;
+                  static_cast<long>(WindowTestAccess::format_rows(window).size()) == options.count;
   report("ok", ok ? "1" : "0");
   if (!ok) std::fprintf(stderr, "bench: listing run failed: %ld rows\n", rows);
   return ok ? 0 : 1;

@@ -1,7 +1,5 @@
 #include "desktop/notification_client.h"
 
-#include "desktop/file_in_folder.h"
-#include "desktop/folder_opener.h"
 #include "desktop/notice_text.h"
 
 #include <poll.h>
@@ -19,10 +17,6 @@ namespace {
 
 // sd-bus's own limit (25 s), for calls whose late answer is still of use.
 constexpr std::uint64_t BUS_DEFAULT_TIME_LIMIT = 0;
-// What a call gets that was answered by no one in time: from sd-bus itself
-// at our time limit, or from the bus at its own. The call was delivered.
-constexpr const char* NO_REPLY = "org.freedesktop.DBus.Error.NoReply";
-constexpr const char* TIMED_OUT = "org.freedesktop.DBus.Error.Timeout";
 // Messages handled in one process() at most: a flood of signals must leave
 // the notifier thread free to send the next notice between them.
 constexpr int MESSAGES_PER_TURN = 256;
@@ -37,8 +31,6 @@ constexpr const char* SERVICE = "org.freedesktop.Notifications";
 constexpr const char* SERVICE_PATH = "/org/freedesktop/Notifications";
 constexpr const char* BUS_SERVICE = "org.freedesktop.DBus";
 constexpr const char* BUS_PATH = "/org/freedesktop/DBus";
-constexpr const char* FILE_MANAGER = "org.freedesktop.FileManager1";
-constexpr const char* FILE_MANAGER_PATH = "/org/freedesktop/FileManager1";
 
 // Action keys: "default" is the click on the notice itself.
 constexpr const char* CLICK_ACTION = "default";
@@ -72,16 +64,8 @@ std::string sender_of(const SdBus& sd, sd_bus_message* message) {
   return sender ? sender : "";
 }
 
-// The process's working directory, against which a relative folder is read.
-std::string working_directory() {
-  std::string cwd(4096, '\0');
-  if (!::getcwd(cwd.data(), cwd.size())) return "/";
-  cwd.resize(std::strlen(cwd.c_str()));
-  return cwd;
-}
-
+// A time limit as sd-bus takes it; 0 would mean sd-bus's own limit.
 std::uint64_t microseconds(std::chrono::milliseconds time) {
-  // 0 would mean sd-bus's own limit.
   return std::max<std::uint64_t>(1, std::chrono::microseconds(time).count());
 }
 
@@ -118,8 +102,7 @@ void NotificationClient::disconnect() {
   delivery_.reset();
   for (SentNotice& sent : sent_) sd_.slot_unref(sent.slot);
   sent_.clear();
-  for (FolderRequest& request : folder_requests_) sd_.slot_unref(request.slot);
-  folder_requests_.clear();
+  show_in_folder_.forget();
   capabilities_call_ = sd_.slot_unref(capabilities_call_);
   action_match_ = sd_.slot_unref(action_match_);
   closed_match_ = sd_.slot_unref(closed_match_);
@@ -362,7 +345,7 @@ int NotificationClient::on_action(sd_bus_message* signal, void* data, sd_bus_err
     const std::function<void()> on_click = notice.on_click;
     on_click();
   } else if (!click && !notice.folder.empty()) {
-    client->show_in_folder(notice);
+    client->show_in_folder_.show(client->bus_, notice.folder, notice.file);
   }
   return 0;
 }
@@ -376,43 +359,6 @@ int NotificationClient::on_closed(sd_bus_message* signal, void* data, sd_bus_err
     client->shown_.reset();
     client->update_listening();
   }
-  return 0;
-}
-
-// The file manager shows the folder with the file selected, or the folder
-// itself when the file is not known to lie in it (checked again: a link may
-// have come meanwhile); without one on the bus (or when it refuses),
-// xdg-open opens the folder. Only ever the folder: a name printed by
-// yt-dlp may point anywhere, and xdg-open would open a file it names.
-void NotificationClient::show_in_folder(const DesktopNotice& notice) {
-  const std::string folder = lexically_normal(notice.folder, working_directory());
-  const std::optional<std::string> file =
-      notice.file.empty() ? std::nullopt : file_in_folder(notice.file, folder);
-  const std::string uri = file_uri(file ? *file : folder);
-  FolderRequest& request = folder_requests_.emplace_back(FolderRequest{this, folder});
-  Message call(sd_);
-  if (sd_.new_method_call(bus_, call.out(), FILE_MANAGER, FILE_MANAGER_PATH, FILE_MANAGER,
-                          file ? "ShowItems" : "ShowFolders") < 0 ||
-      sd_.append(call.get(), "ass", 1, uri.c_str(), "") < 0 ||
-      sd_.call_async(bus_, &request.slot, call.get(), on_show_items_reply, &request,
-                     microseconds(limits_.file_manager)) < 0) {
-    open_folder(request.folder);
-    folder_requests_.pop_back();
-  }
-}
-
-int NotificationClient::on_show_items_reply(sd_bus_message* reply, void* data, sd_bus_error*) {
-  auto* request = static_cast<FolderRequest*>(data);
-  NotificationClient* client = request->client;
-  const SdBus& sd = client->sd_;
-  // A file manager that is slow to answer (or never does) got the call and
-  // opens its window when it can: a second one from xdg-open would follow.
-  if (is_error(sd, reply) && sd.is_method_error(reply, NO_REPLY) <= 0 &&
-      sd.is_method_error(reply, TIMED_OUT) <= 0)
-    open_folder(request->folder);
-  client->sd_.slot_unref(request->slot);
-  client->folder_requests_.remove_if(
-      [request](const FolderRequest& other) { return &other == request; });
   return 0;
 }
 

@@ -13,6 +13,7 @@
 
 #include "desktop/desktop_notice.h"
 #include "desktop/sd_bus_library.h"
+#include "desktop/show_in_folder.h"
 
 #include <chrono>
 #include <cstdint>
@@ -43,7 +44,8 @@ class NotificationClient {
   using Clock = std::chrono::steady_clock;
 
   explicit NotificationClient(const SdBus& sd) : NotificationClient(sd, NoticeLimits{}) {}
-  NotificationClient(const SdBus& sd, NoticeLimits limits) : sd_(sd), limits_(limits) {}
+  NotificationClient(const SdBus& sd, NoticeLimits limits)
+      : sd_(sd), limits_(limits), show_in_folder_(sd, limits.file_manager) {}
   ~NotificationClient();
   NotificationClient(const NotificationClient&) = delete;
   NotificationClient& operator=(const NotificationClient&) = delete;
@@ -106,12 +108,6 @@ class NotificationClient {
     std::optional<Clock::time_point> last_click = {};
     std::optional<Clock::time_point> last_folder = {};
   };
-  // A ShowItems call waiting for its answer, and where to fall back to.
-  struct FolderRequest {
-    NotificationClient* client;
-    std::string folder;
-    sd_bus_slot* slot = nullptr;
-  };
 
   bool connect();
   // Drops the connection and all that was learnt through it: another
@@ -127,16 +123,12 @@ class NotificationClient {
   // Listens for the service's signals while our notice on screen (or the
   // newest one on its way) carries actions, and only then.
   void update_listening();
-  // Asks the file manager to show the notice's file in its folder (or the
-  // folder itself); xdg-open opens the folder when there is none.
-  void show_in_folder(const DesktopNotice& notice);
 
   static int on_owner(sd_bus_message* reply, void* data, sd_bus_error*);
   static int on_capabilities(sd_bus_message* reply, void* data, sd_bus_error*);
   static int on_notify_reply(sd_bus_message* reply, void* data, sd_bus_error*);
   static int on_action(sd_bus_message* signal, void* data, sd_bus_error*);
   static int on_closed(sd_bus_message* signal, void* data, sd_bus_error*);
-  static int on_show_items_reply(sd_bus_message* reply, void* data, sd_bus_error*);
   static int ignore(sd_bus_message*, void*, sd_bus_error*) { return 0; }
 
   const SdBus& sd_;
@@ -154,7 +146,7 @@ class NotificationClient {
   std::string listening_to_;  // the owner whose signals we take; empty: none
   sd_bus_slot* action_match_ = nullptr;
   sd_bus_slot* closed_match_ = nullptr;
-  std::list<FolderRequest> folder_requests_;
+  ShowInFolder show_in_folder_;
 };
 
 }  // namespace brelquin

@@ -157,14 +157,9 @@ class JobRun {
   }
 
   void show_verdict(int rc, bool was_stopped) {
-    VerdictRule rule = job_.verdict;
-    if (was_stopped) {
-      rule = [text = job_.stopped_text](int, std::size_t) {
-        Verdict verdict{text, false};
-        verdict.stopped = true;
-        return verdict;
-      };
-    }
+    const VerdictRule rule = [this, was_stopped](int status, std::size_t listed_rows) {
+      return job_verdict(job_, status, listed_rows, was_stopped);
+    };
     if (!report_.show_verdict(rc, rule)) throw ReportGone{};
   }
 
@@ -342,6 +337,13 @@ class JobRun {
 };
 
 }  // namespace
+
+Verdict job_verdict(const ToolJob& job, int rc, std::size_t listed_rows, bool stopped) {
+  if (!stopped) return job.verdict(rc, listed_rows);
+  Verdict verdict{job.stopped_text, false};
+  verdict.stopped = true;
+  return verdict;
+}
 
 std::string exit_status_line(int rc) { return "[Exit code: " + std::to_string(rc) + "]"; }
 

@@ -7,6 +7,7 @@
 #include "jobs/job_stop.h"
 #include "jobs/output_batch.h"
 
+#include <cstddef>
 #include <functional>
 #include <optional>
 #include <string>
@@ -37,6 +38,11 @@ struct ToolJob {
   // it, when the user did not stop the job; unset or nothing: none.
   std::function<std::optional<std::string>(int rc)> closing_line;
 };
+
+// The verdict `job` ends with for exit status `rc` (-1 when the run failed)
+// and `listed_rows` format rows: its own rule's, or, when the user's stop
+// ended it (`stopped`), its stopped_text in the neutral colour.
+Verdict job_verdict(const ToolJob& job, int rc, std::size_t listed_rows, bool stopped);
 
 // Runs `job` to its end on the calling (job) thread, stopped through `stop`
 // when the user asks. The child is always reaped before this returns or

@@ -2,9 +2,9 @@
 // become a yt-dlp format selector; the file lands in the Save-to folder.
 #include "address/url_extract.h"
 #include "jobs/format_selector.h"
+#include "jobs/job.h"
 #include "jobs/yt_dlp_jobs.h"
 #include "window/ririv_ido.h"
-#include "window/window_job_report.h"
 
 namespace brelquin {
 
@@ -25,32 +25,16 @@ void RIRIV_IDO::download_selected() {
     warn_invalid_url();
     return;
   }
-  std::string chosen_id;
-  const std::vector<Obj> selection = tk_.call({widget::fmt_list, "curselection"}).elements();
-  if (!selection.empty()) {
-    const std::string text = tk_.call({widget::fmt_list, "get", selection.front()}).str();
-    for (const FormatRow& row : _fmt_rows) {
-      if (row.line == text) {
-        chosen_id = row.fmt_id;
-        break;
-      }
-    }
-  }
+  const std::string chosen_id = formats_.selected_id();
   const std::string fmt = build_format_selector(chosen_id, variable_value(tk_var::site_mode));
   const std::string out_dir = target_folder();
   const std::string out_tpl = output_template(out_dir);
-  tk_.call({widget::log_box, "delete", "1.0", "end"});
+  pane_.clear();
   _start_spinner("Downloading\u2026");
   update_footer();
-  start_job([tool = tool(), url, fmt, out_dir, out_tpl](WindowJobReport& report) {
-    _run_download(report, tool, url, fmt, out_dir, out_tpl);
-  }, download_job(url, fmt, out_dir, out_tpl).verdict);
+  start_job(download_job(url, fmt, out_dir, out_tpl), _run_download);
 }
 
-void RIRIV_IDO::_run_download(WindowJobReport& report, const Tool& tool, const std::string& url,
-                              const std::string& fmt, const std::string& out_dir,
-                              const std::string& out_tpl) {
-  run_tool_job(tool, download_job(url, fmt, out_dir, out_tpl), report, report.stop());
-}
+void RIRIV_IDO::_run_download(Job& job, JobReport& report) { job.run(report); }
 
 }  // namespace brelquin

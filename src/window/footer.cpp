@@ -27,16 +27,15 @@ void RIRIV_IDO::update_footer() {
 
 void RIRIV_IDO::reset_all() {
   tk_.call({widget::url_entry, "delete", "0", "end"});
-  tk_.call({widget::fmt_list, "delete", "0", "end"});
-  _fmt_rows.clear();
-  tk_.call({widget::log_box, "delete", "1.0", "end"});
+  formats_.clear();
+  pane_.clear();
   // A pane that held a flood of lines gives its memory back to the system.
   tk::give_back_freed_memory();
   _stop_spinner("");
   // Running jobs go on (and Stop stays for them); their progress so far
   // goes, as from the taskbar button.
   jobs_.forget_progress();
-  refresh_progress();
+  job_row_.refresh();
   update_footer();
 }
 

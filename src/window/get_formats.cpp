@@ -2,9 +2,9 @@
 // format table fills the format list.
 #include "input/edit_actions.h"
 #include "address/url_extract.h"
+#include "jobs/job.h"
 #include "jobs/yt_dlp_jobs.h"
 #include "window/ririv_ido.h"
-#include "window/window_job_report.h"
 
 namespace brelquin {
 
@@ -24,18 +24,13 @@ void RIRIV_IDO::get_formats() {
     warn_invalid_url();
     return;
   }
-  tk_.call({widget::fmt_list, "delete", "0", "end"});
-  _fmt_rows.clear();
-  tk_.call({widget::log_box, "delete", "1.0", "end"});
+  formats_.clear();
+  pane_.clear();
   _log_append_line(format_listing_command_line(constants_.YT_DLP, url));
   _start_spinner("Fetching formats\u2026");
-  start_job([tool = tool(), url](WindowJobReport& report) { _run_get_formats(report, tool, url); },
-            format_listing_job(url).verdict);
+  start_job(format_listing_job(url), _run_get_formats);
 }
 
-void RIRIV_IDO::_run_get_formats(WindowJobReport& report, const Tool& tool,
-                                 const std::string& url) {
-  run_tool_job(tool, format_listing_job(url), report, report.stop());
-}
+void RIRIV_IDO::_run_get_formats(Job& job, JobReport& report) { job.run(report); }
 
 }  // namespace brelquin

@@ -3,7 +3,8 @@
 #include "window/ririv_ido.h"
 
 #include "input/context_menus.h"
-#include "window/desktop_scale.h"
+#include "window/indicators.h"
+#include "window/layout_arrangements.h"
 #include "window/window_fit_rules.h"
 
 namespace brelquin {
@@ -48,7 +49,7 @@ tk::Words RIRIV_IDO::button_padding() const { return {"-padx", px(10), "-pady", 
 
 void RIRIV_IDO::build_title_block() {
   tk_.call({"frame", widget::title_block});
-  tk_.call({"pack", widget::title_block, "-pady", pad(10, 4), "-fill", "x"});
+  tk_.call({"pack", widget::title_block, "-pady", pad(TITLE_PAD_ABOVE, TITLE_PAD_BELOW), "-fill", "x"});
   tk_.call({"label", widget::title_lbl, "-text", "Brelquin for Linux", "-font", font(16, true),
             "-fg", "black", "-anchor", "center", "-justify", "center"});
   tk_.call({"pack", widget::title_lbl});
@@ -125,23 +126,7 @@ void RIRIV_IDO::build_upper_buttons() {
 }
 
 void RIRIV_IDO::build_format_list() {
-  tk_.call({"label", widget::formats_caption, "-text", "Available Formats:"});
-  tk_.call({"pack", widget::formats_caption, "-anchor", "w", "-padx", px(8)});
-  tk_.call({"frame", widget::formats_frame});
-  tk_.call({"pack", widget::formats_frame, "-padx", px(8), "-pady", pad(2, 8), "-fill", "both", "-expand",
-            "0"});
-  // The list scrolls with the keyboard itself: its scrollbar is no Tab stop
-  // (nor are the output pane's), as in GTK and Qt programs.
-  tk_.call({"scrollbar", widget::fmt_scroll, "-orient", "vertical", "-takefocus", "0"});
-  tk_.call({"pack", widget::fmt_scroll, "-side", "right", "-fill", "y"});
-  tk_.call({"listbox", widget::fmt_list, "-height", Obj::number(FULL_LINES.list), "-selectmode", "single",
-            "-activestyle", "dotbox", "-exportselection", "0"});
-  tk_.call({"pack", widget::fmt_list, "-side", "left", "-fill", "both", "-expand", "1"});
-  tk_.call({widget::fmt_list, "configure", "-yscrollcommand",
-            Obj::list({widget::fmt_scroll, "set"})});
-  tk_.call({widget::fmt_scroll, "configure", "-command",
-            Obj::list({widget::fmt_list, "yview"})});
-  add_listbox_context_menu(tk_, widget::fmt_list);
+  formats_.build(px(8), px(8), pad(2, 8), FULL_LINES.list);
 }
 
 void RIRIV_IDO::build_lower_buttons() {
@@ -165,41 +150,11 @@ void RIRIV_IDO::build_lower_buttons() {
 }
 
 void RIRIV_IDO::build_output_pane() {
-  tk_.call({"label", widget::output_caption, "-text", "Output:"});
-  tk_.call({"pack", widget::output_caption, "-anchor", "w", "-padx", px(8)});
-  tk_.call({"frame", widget::output_frame});
-  tk_.call({"pack", widget::output_frame, "-padx", px(8), "-pady", pad(2, 6), "-fill", "both", "-expand",
-            "1"});
-  tk_.call({"scrollbar", widget::log_yscroll, "-orient", "vertical", "-takefocus", "0"});
-  tk_.call({"pack", widget::log_yscroll, "-side", "right", "-fill", "y"});
-  tk_.call({"scrollbar", widget::log_xscroll, "-orient", "horizontal", "-takefocus", "0"});
-  tk_.call({"pack", widget::log_xscroll, "-side", "bottom", "-fill", "x"});
-  tk_.call({"text", widget::log_box, "-width", "130", "-height", Obj::number(FULL_LINES.pane),
-            "-wrap", "none"});
-  tk_.call({"pack", widget::log_box, "-fill", "both", "-expand", "1"});
-  tk_.call({widget::log_box, "configure", "-yscrollcommand",
-            Obj::list({widget::log_yscroll, "set"}), "-xscrollcommand",
-            Obj::list({widget::log_xscroll, "set"})});
-  tk_.call({widget::log_yscroll, "configure", "-command", Obj::list({widget::log_box, "yview"})});
-  tk_.call({widget::log_xscroll, "configure", "-command", Obj::list({widget::log_box, "xview"})});
-  add_text_context_menu(tk_, widget::log_box);
-}
-
-tk::Words RIRIV_IDO::status_line_packing() const {
-  return {"-side", "top", "-fill", "x", "-padx", px(STATUS_PADX), "-pady",
-          pad(STATUS_PAD_ABOVE, STATUS_PAD_BELOW)};
+  pane_.build(px(8), px(8), pad(2, 6), FULL_LINES.pane);
 }
 
 void RIRIV_IDO::build_status_and_footer() {
-  tk_.call({"label", widget::status_lbl, "-text", "", "-font", font(11, true), "-fg",
-            COLOR_INFO, "-anchor", "w", "-justify", "left"});
-  tk::Words pack{"pack", widget::status_lbl};
-  const tk::Words packing = status_line_packing();
-  pack.insert(pack.end(), packing.begin(), packing.end());
-  tk_.call(pack);
-  _spinner_running = false;
-  _spinner_idx = 0;
-  _spinner_base.clear();
+  status_.build(font(11, true));
 
   tk_.call({"frame", widget::footer});
   tk_.call({"pack", widget::footer, "-side", "bottom", "-fill", "x", "-padx", px(8), "-pady",

@@ -1,7 +1,9 @@
 // The output pane: lines appended at the end, the end kept in view.
-#include "window/ririv_ido.h"
+#include "window/output_pane.h"
 
+#include "input/context_menus.h"
 #include "text/unicode.h"
+#include "window/widget_paths.h"
 
 namespace brelquin {
 
@@ -49,13 +51,34 @@ tk::Words insert_in_pieces(const Obj& box, std::string_view text) {
 
 }  // namespace
 
-void RIRIV_IDO::_log_append_line(std::string_view txt) {
+void OutputPane::build(const Obj& caption_padx, const Obj& padx, const Obj& pady, long lines) {
+  tk_.call({"label", widget::output_caption, "-text", "Output:"});
+  tk_.call({"pack", widget::output_caption, "-anchor", "w", "-padx", caption_padx});
+  tk_.call({"frame", widget::output_frame});
+  tk_.call({"pack", widget::output_frame, "-padx", padx, "-pady", pady, "-fill", "both", "-expand",
+            "1"});
+  tk_.call({"scrollbar", widget::log_yscroll, "-orient", "vertical", "-takefocus", "0"});
+  tk_.call({"pack", widget::log_yscroll, "-side", "right", "-fill", "y"});
+  tk_.call({"scrollbar", widget::log_xscroll, "-orient", "horizontal", "-takefocus", "0"});
+  tk_.call({"pack", widget::log_xscroll, "-side", "bottom", "-fill", "x"});
+  tk_.call({"text", widget::log_box, "-width", "130", "-height", Obj::number(lines), "-wrap",
+            "none"});
+  tk_.call({"pack", widget::log_box, "-fill", "both", "-expand", "1"});
+  tk_.call({widget::log_box, "configure", "-yscrollcommand",
+            Obj::list({widget::log_yscroll, "set"}), "-xscrollcommand",
+            Obj::list({widget::log_xscroll, "set"})});
+  tk_.call({widget::log_yscroll, "configure", "-command", Obj::list({widget::log_box, "yview"})});
+  tk_.call({widget::log_xscroll, "configure", "-command", Obj::list({widget::log_box, "xview"})});
+  add_text_context_menu(tk_, widget::log_box);
+}
+
+void OutputPane::append_line(std::string_view txt) {
   const Obj box(widget::log_box);
   insert_line_or_safe_form(tk_, box, txt);
   tk_.call({box, "see", "end"});
 }
 
-void RIRIV_IDO::_append_pane_group(const OutputBatch::Group& group, const std::string& tcl_text) {
+void OutputPane::append_group(const OutputBatch::Group& group, const std::string& tcl_text) {
   // All lines in one insert; should the toolkit refuse the lot, line by
   // line so only the refused ones fall back to their safe form.
   const Obj box(widget::log_box);
@@ -63,44 +86,8 @@ void RIRIV_IDO::_append_pane_group(const OutputBatch::Group& group, const std::s
   for (const std::string& text : group.texts) insert_line_or_safe_form(tk_, box, text);
 }
 
-void RIRIV_IDO::_append_row_group(const OutputBatch::Group& group) {
-  const std::size_t first = _fmt_rows.size();
-  tk::Words insert{widget::fmt_list, "insert", "end"};
-  insert.reserve(3 + group.texts.size());
-  for (std::size_t i = 0; i < group.texts.size(); ++i) {
-    _fmt_rows.push_back(FormatRow{group.ids[i], group.texts[i]});
-    insert.push_back(Obj::text(group.texts[i]));
-  }
-  if (tk_.try_call(insert)) return;
-  _fmt_rows.resize(first);
-  for (std::size_t i = 0; i < group.texts.size(); ++i)
-    _insert_row_with_fallback(group.ids[i], group.texts[i]);
-}
+void OutputPane::scroll_to_end() { tk_.call({widget::log_box, "see", "end"}); }
 
-void RIRIV_IDO::_insert_row_with_fallback(const std::string& fmt_id, const std::string& line) {
-  // The row keeps the line as read even when the list shows its safe form.
-  _fmt_rows.push_back(FormatRow{fmt_id, line});
-  const Obj list(widget::fmt_list);
-  try {
-    tk_.call({list, "insert", "end", Obj::text(line)});
-  } catch (const tk::TclError&) {
-    tk_.call({list, "insert", "end", Obj::text(safe_text(line))});
-  }
-}
-
-void RIRIV_IDO::_apply_batch(const PreparedBatch& prepared) {
-  bool pane_changed = false;
-  const std::vector<OutputBatch::Group>& groups = prepared.batch().groups();
-  for (std::size_t i = 0; i < groups.size(); ++i) {
-    const OutputBatch::Group& group = groups[i];
-    if (group.kind == OutputBatch::Kind::pane_line) {
-      _append_pane_group(group, prepared.pane_text(i));
-      pane_changed = true;
-    } else {
-      _append_row_group(group);
-    }
-  }
-  if (pane_changed) tk_.call({widget::log_box, "see", "end"});
-}
+void OutputPane::clear() { tk_.call({widget::log_box, "delete", "1.0", "end"}); }
 
 }  // namespace brelquin

@@ -1,30 +1,27 @@
 // The controller's own machinery: its construction and end, the Tcl
-// commands it makes for the widgets, and the timer and idle callbacks of
-// its parts, each of which runs its step through run_reported.
+// commands it makes for the widgets, and what it hands between its parts.
 #include "window/ririv_ido.h"
 
 #include "input/context_menus.h"
-#include "input/drop_target.h"
-#include "window/desktop_scale.h"
+#include "window/xft_dpi_scaling.h"
 #include "window/window_fit.h"
-#include "x11/toplevel_hints.h"
 
 #include <tk.h>
 
 namespace brelquin {
-namespace {
-
-// Long enough for the window to show first, short enough that no hand can
-// drag a link onto it before.
-constexpr int DROP_SETUP_DELAY_MS = 250;
-
-}  // namespace
 
 RIRIV_IDO::RIRIV_IDO(tk::Interp root_interp, AppConstants constants)
     : tk_(root_interp),
-      ui_scale_(follow_desktop_scale(tk_)),
+      ui_scale_(follow_xft_dpi(tk_)),
       constants_(std::move(constants)),
-      pump_(std::make_unique<tk::UiPump>()) {
+      pump_(std::make_unique<tk::UiPump>()),
+      status_(tk_, ui_scale_),
+      pane_(tk_),
+      formats_(tk_),
+      notices_(tk_, pump_->channel()),
+      job_row_(tk_, ui_scale_, status_, jobs_, [this] { stop_jobs(); },
+               [this](const RunningJobs::Progress& progress) { notices_.show_on_taskbar(progress); }),
+      drops_(tk_) {
   show_focus_rings();
   tk_.call({"wm", "title", ".", "Brelquin"});
   build_title_block();
@@ -37,22 +34,16 @@ RIRIV_IDO::RIRIV_IDO(tk::Interp root_interp, AppConstants constants)
   build_output_pane();
   build_status_and_footer();
   update_footer();
-  _fmt_rows.clear();
   bind_keys();
-  watch_taskbar_button();
+  notices_.watch_taskbar_button();
   close_context_menus_with(tk_, ".");
   fit_ = std::make_unique<WindowFit>(tk_, ui_scale_);
-  drop_setup_timer_ = Tcl_CreateTimerHandler(DROP_SETUP_DELAY_MS, on_drop_setup_timer, this);
+  drops_.accept_soon();
 }
 
 RIRIV_IDO::~RIRIV_IDO() {
-  cancel_spin_timer();
-  if (drop_setup_timer_) Tcl_DeleteTimerHandler(drop_setup_timer_);
-  if (progress_timer_) Tcl_DeleteTimerHandler(progress_timer_);
-  drops_.reset();
   fit_.reset();
   for (const std::string& name : commands_) tk_.delete_command(name);
-  hints_.reset();
   pump_.reset();
 }
 
@@ -65,35 +56,29 @@ std::string RIRIV_IDO::command(tk::Command action, tk::Interp::Then then) {
   return commands_.back();
 }
 
-void RIRIV_IDO::run_reported(void (RIRIV_IDO::*step)()) {
-  try {
-    (this->*step)();
-  } catch (const std::exception& error) {
-    tk_.report_in_background(error);
+void RIRIV_IDO::_apply_batch(const PreparedBatch& prepared) {
+  bool pane_changed = false;
+  const std::vector<OutputBatch::Group>& groups = prepared.batch().groups();
+  for (std::size_t i = 0; i < groups.size(); ++i) {
+    const OutputBatch::Group& group = groups[i];
+    if (group.kind == OutputBatch::Kind::pane_line) {
+      pane_.append_group(group, prepared.pane_text(i));
+      pane_changed = true;
+    } else {
+      formats_.append_group(group);
+    }
   }
+  if (pane_changed) pane_.scroll_to_end();
 }
 
-void RIRIV_IDO::cancel_spin_timer() {
-  if (spin_timer_) {
-    Tcl_DeleteTimerHandler(spin_timer_);
-    --pending_spin_ticks_;
-  }
-  spin_timer_ = nullptr;
+void RIRIV_IDO::_job_progressed(RunningJobs::Id job, int percent) {
+  jobs_.progressed(job, percent);
+  job_row_.refresh();
 }
 
-// A failing tick ends the spinner's chain.
-void RIRIV_IDO::on_spin_timer(ClientData data) {
-  auto* window = static_cast<RIRIV_IDO*>(data);
-  window->spin_timer_ = nullptr;
-  --window->pending_spin_ticks_;
-  window->run_reported(&RIRIV_IDO::_spin_tick);
-}
-
-// Should it fail, the window works on without drops.
-void RIRIV_IDO::on_drop_setup_timer(ClientData data) {
-  auto* window = static_cast<RIRIV_IDO*>(data);
-  window->drop_setup_timer_ = nullptr;
-  window->run_reported(&RIRIV_IDO::accept_drops);
+void RIRIV_IDO::stop_jobs() {
+  jobs_.stop_all();
+  job_row_.refresh();
 }
 
 }  // namespace brelquin

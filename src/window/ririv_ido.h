@@ -1,13 +1,16 @@
-// RIRIV_IDO: the one window controller. It builds every widget, holds the
-// spinner state and the format rows, and its public methods are the
-// widgets' commands. Everything here runs on the UI thread; a job's thread
+// RIRIV_IDO: the one window controller. It builds the window and its
+// public methods are the widgets' commands; each part of the window is a
+// class of its own that owns its widgets and state (StatusLine,
+// OutputPane, FormatList, JobRow, Notices, Drops, WindowFit), and the
+// controller's names for their steps (_set_status, _log_append_line, ...)
+// forward to them. Everything here runs on the UI thread; a job's thread
 // reaches the window only through a WindowJobReport.
 //
-// ririv_ido.cpp holds the controller's own machinery (construction, the Tcl
-// commands it makes, its timer and idle callbacks); each part of the window
-// has a file of its own in this folder: layout.cpp, status_line.cpp,
-// output_pane.cpp, get_formats.cpp, ...; fitting the window to the screen
-// is a unit of its own, WindowFit (window_fit.h).
+// ririv_ido.cpp holds construction, the Tcl commands the controller makes
+// and the hand-over between its parts; layout.cpp the building, keyboard.cpp
+// the keys, job_life.cpp a job's start and end, and each button's command
+// the file named for it (get_formats.cpp, download_selected.cpp,
+// update_ytdlp.cpp, footer.cpp for Reset and the footer).
 //
 // The name breaks our CamelCase rule on purpose: the project has called the
 // window controller RIRIV_IDO from the start, and its issues, notes and
@@ -22,7 +25,13 @@
 #include "tk/ui_channel.h"
 #include "window/app_constants.h"
 #include "window/prepared_batch.h"
+#include "window/drops.h"
+#include "window/format_list.h"
+#include "window/job_row.h"
+#include "window/notices.h"
+#include "window/output_pane.h"
 #include "window/status_colors.h"
+#include "window/status_line.h"
 #include "window/ui_scale.h"
 #include "window/widget_paths.h"
 
@@ -36,12 +45,9 @@
 
 namespace brelquin {
 
-class DropTarget;
+class Job;
 class WindowFit;
 class WindowJobReport;
-namespace x11 {
-class ToplevelHints;
-}
 
 class RIRIV_IDO {
  public:
@@ -70,12 +76,16 @@ class RIRIV_IDO {
 
   // The steps every command and job goes through to change the status line
   // and the output pane; tests drive them directly, as a job does.
-  void _set_status(std::string_view text, std::string_view color = COLOR_INFO);
-  void _start_spinner(std::string_view base_text);
-  void _spin_tick();
-  void _stop_spinner(std::string_view final_text = "", std::string_view color = COLOR_INFO);
+  void _set_status(std::string_view text, std::string_view color = COLOR_INFO) {
+    status_.set(text, color);
+  }
+  void _start_spinner(std::string_view base_text) { status_.start_spinner(base_text); }
+  void _spin_tick() { status_.tick(); }
+  void _stop_spinner(std::string_view final_text = "", std::string_view color = COLOR_INFO) {
+    status_.stop_spinner(final_text, color);
+  }
   // One line at the end of the output pane, then the end scrolled into view.
-  void _log_append_line(std::string_view txt = "");
+  void _log_append_line(std::string_view txt = "") { pane_.append_line(txt); }
   // A job's batch: its pane lines and format rows, in order, then one scroll.
   void _apply_batch(const PreparedBatch& batch);
   // Job `job` reported `percent`: the progress shown follows, at most every
@@ -88,10 +98,10 @@ class RIRIV_IDO {
   void _finish_job(RunningJobs::Id job, int rc, const VerdictRule& rule);
   // The verdict in the status line, in green or red (a stopped job's in the
   // neutral colour); the spinner stops.
-  void _show_verdict(const Verdict& verdict);
+  void _show_verdict(const Verdict& verdict) { status_.show_verdict(verdict); }
 
   // The least time between two changes of the progress shown.
-  static constexpr std::chrono::milliseconds PROGRESS_INTERVAL{100};
+  static constexpr std::chrono::milliseconds PROGRESS_INTERVAL = JobRow::INTERVAL;
 
   // Starts `func` on a new detached thread; throws std::system_error when
   // no thread can be started.
@@ -99,24 +109,12 @@ class RIRIV_IDO {
 
   // The folder Save to currently selects.
   std::string target_folder() const;
-  const AppConstants& constants() const { return constants_; }
-  // How much larger than at 96 dpi the window draws its pixel sizes (the
-  // desktop's Xft.dpi / 96; 1 without it). Every size in pixels the window
-  // gives a widget goes through px() or pad().
-  const UiScale& ui_scale() const { return ui_scale_; }
-
-  // What Tk cannot show of the window, for the verdict and for tests: the
-  // rows behind the format list (their format IDs appear nowhere on screen),
-  // and the spinner's state between two ticks.
-  const std::vector<FormatRow>& format_rows() const { return _fmt_rows; }
-  struct Spinner {
-    bool running;
-    long ticks;  // since the last start
-    int pending_ticks;  // tick timers armed, not yet fired or deleted
-  };
-  Spinner spinner() const { return {_spinner_running, _spinner_idx, pending_spin_ticks_}; }
 
  private:
+  // Tests read what Tk cannot show (the format rows, the spinner between
+  // two ticks) and what the window was made with.
+  friend class WindowTestAccess;
+
   void build_title_block();
   void build_address_block();
   void build_options_row();
@@ -139,65 +137,22 @@ class RIRIV_IDO {
   std::string command(std::function<void()> action,
                       tk::Interp::Then then = tk::Interp::Then::go_on);
   std::string command(tk::Command action, tk::Interp::Then then = tk::Interp::Then::go_on);
-  // Dropped text (a link from the browser) replaces the address; the
-  // extension that brings drops is optional. Loading it and registering
-  // every widget takes about 8 ms, so it happens a moment after start, once
-  // the window shows.
-  void accept_drops();
-  static void on_drop_setup_timer(ClientData data);
-  void take_dropped_text(const tk::Obj& text);
-  // The window does not have the focus, or is iconified.
-  bool unseen() const;
-  // The verdict as a desktop notice, and the taskbar button asking for
-  // attention, when the user looks elsewhere.
-  void notify_if_unseen(const Verdict& verdict);
-  // The window de-iconified, raised and activated through the window
-  // manager: what a click on its notice asks for.
-  void bring_to_front();
-  // The same for another thread (the notifier's): handed to the UI thread,
-  // and nothing once the window is gone.
-  std::function<void()> bring_to_front_from_elsewhere();
-  // The taskbar button: its hints, and a request for attention.
-  void watch_taskbar_button();
-  void ask_for_attention();
-  // The Stop button and the progress bar in the status line's row, while
-  // jobs run (job_controls.cpp).
-  void show_job_controls();
-  void remove_job_controls();
-  bool job_controls_shown() const;
-  // The progress the running jobs call for, on the bar and the taskbar
-  // button alike: at once, or, when the last change is less than
-  // PROGRESS_INTERVAL old, by a timer when it is.
-  void refresh_progress();
-  void show_progress(RunningJobs::Progress progress);
-  static void on_progress_timer(ClientData data);
-  // How the status line is packed in the window at rest.
-  static constexpr long STATUS_PADX = 8, STATUS_PAD_ABOVE = 2, STATUS_PAD_BELOW = 6;
-  tk::Words status_line_packing() const;
   std::string variable_value(const char* name) const;
   void warn_invalid_url() const;
-  void _append_pane_group(const OutputBatch::Group& group, const std::string& tcl_text);
-  void _append_row_group(const OutputBatch::Group& group);
-  void _insert_row_with_fallback(const std::string& fmt_id, const std::string& line);
-  void cancel_spin_timer();
-  static void on_spin_timer(ClientData data);
-  // Runs `step` for a Tcl timer or idle handler, which no command wraps: a
-  // failure is reported like that of any failing callback.
-  void run_reported(void (RIRIV_IDO::*step)());
+  // One per fmt_list entry, same order.
+  const std::vector<FormatRow>& _fmt_rows() const { return formats_.rows(); }
 
-  // Starts the job `run`, whose verdict follows `rule`, on its own thread,
-  // with a report into the window (and the job's stop) as it runs. When no
-  // thread can be started (the user's process limit reached), the pane
+  // Makes the job `work` once, with the stop the Stop button reaches, and
+  // hands it to `run` on its own thread with a report into the window. When
+  // no thread can be started (the user's process limit reached), the pane
   // shows an "Error: " line and the status line the failure verdict.
-  void start_job(std::function<void(WindowJobReport&)> run, const VerdictRule& rule);
+  using JobRun = void (*)(Job& job, JobReport& report);
+  void start_job(ToolJob work, JobRun run);
   Tool tool() const { return Tool{constants_.YT_DLP, constants_.OUTPUT_ENCODING}; }
-  // The three jobs; each runs on its own job thread.
-  static void _run_get_formats(WindowJobReport& report, const Tool& tool, const std::string& url);
-  static void _run_download(WindowJobReport& report, const Tool& tool, const std::string& url,
-                            const std::string& fmt, const std::string& out_dir,
-                            const std::string& out_tpl);
-  static void _run_update_ytdlp(WindowJobReport& report, const Tool& tool,
-                                const std::string& distribution);
+  // The three jobs, each made by its button and run on its own job thread.
+  static void _run_get_formats(Job& job, JobReport& report);
+  static void _run_download(Job& job, JobReport& report);
+  static void _run_update_ytdlp(Job& job, JobReport& report);
 
   tk::Interp tk_;
   UiScale ui_scale_;  // set before any widget is made
@@ -206,29 +161,17 @@ class RIRIV_IDO {
   std::vector<std::string> commands_;  // every Tcl command made by command()
   std::string btn_bold;                // the Reset button's font (a named font)
 
-  bool _spinner_running = false;
-  long _spinner_idx = 0;  // ticks since the last start; never wraps
-  std::string _spinner_base;
-  Tcl_TimerToken spin_timer_ = nullptr;  // the one pending tick, if any
-  // Tick timers armed and not yet fired or deleted: Tcl's `after info`
-  // does not list them, so the window counts them itself.
-  int pending_spin_ticks_ = 0;
-  Tcl_TimerToken drop_setup_timer_ = nullptr;  // until drops are set up
-
-  std::vector<FormatRow> _fmt_rows;  // one per fmt_list entry, same order
-
-  std::unique_ptr<WindowFit> fit_;             // the window fitted to its screen
-  std::unique_ptr<x11::ToplevelHints> hints_;  // what the taskbar button shows
-  std::unique_ptr<DropTarget> drops_;          // none without the extension
+  StatusLine status_;               // the status line and its spinner
+  OutputPane pane_;                 // log_box, its caption and scroll bars
+  FormatList formats_;              // fmt_list and the rows behind its entries
+  std::unique_ptr<WindowFit> fit_;  // the window fitted to its screen
 
   // The jobs started and without a verdict yet. Only the Stop button needs
   // them; no job is otherwise kept.
   RunningJobs jobs_;
-  std::string stop_command_;             // the Stop button's command, made once
-  std::string stop_keys_command_;        // Enter on the Stop button, made once
-  RunningJobs::Progress shown_progress_;  // on the bar and the taskbar button
-  std::chrono::steady_clock::time_point progress_shown_at_{};  // its last change
-  Tcl_TimerToken progress_timer_ = nullptr;  // a change due, held back
+  Notices notices_;  // the taskbar button and the desktop's notices
+  JobRow job_row_;  // Stop, the bar and the percentage, while jobs run
+  Drops drops_;     // links dropped from other programs
 };
 
 }  // namespace brelquin

@@ -1,9 +1,10 @@
 #include "window/window_fit.h"
 
+#include "window/layout_arrangements.h"
 #include "window/widget_paths.h"
-#include "x11/desktop_changes.h"
 #include "x11/frame_extents.h"
 #include "x11/monitors.h"
+#include "x11/screen_changes.h"
 #include "x11/work_area.h"
 
 #include <algorithm>
@@ -31,10 +32,6 @@ constexpr long MIN_HEIGHT = 420;
 // How long the desktop stays still before the window fits it again.
 constexpr int DESKTOP_SETTLE_MS = 250;
 
-// The title block's padding above and below, as built.
-constexpr long TITLE_PAD_ABOVE = 10;
-constexpr long TITLE_PAD_BELOW = 4;
-
 }  // namespace
 
 // When: Tk maps a new toplevel from an idle handler that first runs every
@@ -52,14 +49,14 @@ WindowFit::WindowFit(tk::Interp tk, UiScale scale)
   Tcl_DoWhenIdle(on_idle, this);
   if (main_) {
     Tk_CreateEventHandler(main_, StructureNotifyMask, on_structure_event, this);
-    desktop_changes_ = std::make_unique<x11::DesktopChanges>(main_, [this] { on_desktop_changed(); });
+    screen_changes_ = std::make_unique<x11::ScreenChanges>(main_, [this] { on_desktop_changed(); });
   }
 }
 
 WindowFit::~WindowFit() {
   if (pending_) Tcl_CancelIdleCall(on_idle, this);
   if (desktop_settle_) Tcl_DeleteTimerHandler(desktop_settle_);
-  desktop_changes_.reset();
+  screen_changes_.reset();
   // Gone with the main window when that was destroyed first.
   if (Tk_MainWindow(tk_.raw()))
     Tk_DeleteEventHandler(main_, StructureNotifyMask, on_structure_event, this);
@@ -250,31 +247,7 @@ void WindowFit::fit_options_row(long width) { set_options_rows(width < one_row_o
 void WindowFit::set_options_rows(bool two_rows) {
   if (two_rows == options_two_rows_) return;
   options_two_rows_ = two_rows;
-  // Packed again, a widget keeps the options it was packed with.
-  const Obj moving[] = {widget::save_group, widget::options_bar2, widget::force_english_check};
-  if (two_rows) {
-    // The second row is made when first needed.
-    if (tk_.call({"winfo", "exists", widget::options_second_row}).str() != "1")
-      tk_.call({"frame", widget::options_second_row});
-    // Packed before Mode at the bottom, it spans the whole row.
-    tk_.call({"pack", widget::options_second_row, "-side", "bottom", "-fill", "x", "-before",
-              widget::mode_group});
-    // The bar between Mode and Save to would end the first row.
-    tk_.call({"pack", "forget", widget::options_bar1});
-    for (const Obj& widget : moving) {
-      tk_.call({"pack", "configure", widget, "-in", widget::options_second_row});
-      // Made after them, the row would cover its widgets otherwise.
-      tk_.call({"raise", widget, widget::options_second_row});
-    }
-  } else {
-    tk_.call({"pack", widget::options_bar1, "-side", "left", "-after", widget::mode_group});
-    Obj after(widget::options_bar1);
-    for (const Obj& widget : moving) {
-      tk_.call({"pack", "configure", widget, "-after", after});
-      after = widget;
-    }
-    tk_.call({"pack", "forget", widget::options_second_row});
-  }
+  arrange_options_rows(tk_, two_rows);
 }
 
 // The address entry and the output pane fill whatever width the window
@@ -310,12 +283,7 @@ void WindowFit::restore_text_fields() {
 }
 
 void WindowFit::fit_title_block(long height) {
-  const auto reqheight = [&](const char* widget) {
-    return number(tk_.call({"winfo", "reqheight", widget}));
-  };
-  const std::array<long, TITLE_STEPS> savings = {
-      scale_.px(TITLE_PAD_ABOVE) + scale_.px(TITLE_PAD_BELOW), reqheight(widget::subtitle_lbl),
-      reqheight(widget::title_lbl)};
+  const std::array<long, TITLE_STEPS> savings = title_step_savings(tk_, scale_);
   long given_way = 0;
   for (int step = 0; step < title_steps_; ++step) given_way += savings[step];
   // The window with the whole title block and the fewest lines.
@@ -328,24 +296,7 @@ void WindowFit::fit_title_block(long height) {
 void WindowFit::set_title_steps(int steps) {
   if (steps == title_steps_) return;
   title_steps_ = steps;
-  const auto managed = [&](const char* widget) {
-    return !tk_.call({"winfo", "manager", widget}).str().empty();
-  };
-  const Obj padding = steps >= 1 ? Obj::list({"0", "0"})
-                                 : Obj::list({Obj::number(scale_.px(TITLE_PAD_ABOVE)),
-                                              Obj::number(scale_.px(TITLE_PAD_BELOW))});
-  if (steps >= 3) {
-    tk_.call({"pack", "forget", widget::title_block});
-  } else if (!managed(widget::title_block)) {
-    tk_.call({"pack", widget::title_block, "-before", widget::url_caption, "-fill", "x"});
-  }
-  if (managed(widget::title_block)) tk_.call({"pack", "configure", widget::title_block, "-pady", padding});
-  if (steps >= 2) {
-    tk_.call({"pack", "forget", widget::subtitle_lbl});
-  } else if (!managed(widget::subtitle_lbl)) {
-    tk_.call({"pack", widget::subtitle_lbl, "-after", widget::title_lbl});
-  }
-  tk_.call({"update", "idletasks"});
+  arrange_title_block(tk_, scale_, steps);
 }
 
 void WindowFit::measure_line_heights() {

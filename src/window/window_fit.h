@@ -36,7 +36,7 @@ union _XEvent;
 namespace brelquin {
 
 namespace x11 {
-class DesktopChanges;
+class ScreenChanges;
 }
 
 class WindowFit {
@@ -110,7 +110,7 @@ class WindowFit {
   WindowSpace given_{0, 0};             // the size last given to "." after the fit
   std::optional<x11::FrameExtents> frame_;  // as the window manager announced it at the first fit
   tk::Obj tk_scaling_;                  // Tk's scaling, kept across screen changes
-  std::unique_ptr<x11::DesktopChanges> desktop_changes_;
+  std::unique_ptr<x11::ScreenChanges> screen_changes_;
   Tcl_TimerToken desktop_settle_ = nullptr;  // the fit after a desktop change, pending
 };
 

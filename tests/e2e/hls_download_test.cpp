@@ -101,8 +101,9 @@ class HlsDownloadTest : public RealYtDlpTest {
 
   // The list index of the first row whose line holds `text`.
   std::optional<int> row_holding(const std::string& text) const {
-    for (std::size_t i = 0; i < window->format_rows().size(); ++i)
-      if (window->format_rows()[i].line.find(text) != std::string::npos) return static_cast<int>(i);
+    for (std::size_t i = 0; i < WindowTestAccess::format_rows(*window).size(); ++i)
+      if (WindowTestAccess::format_rows(*window)[i].line.find(text) != std::string::npos)
+        return static_cast<int>(i);
     return std::nullopt;
   }
 
@@ -132,7 +133,7 @@ TEST_F(HlsDownloadTest, ListsTheVariantsAndDownloadsTheChosenOnes) {
   ASSERT_EQ(list_items().size(), 4u);
   int audio_rows = 0;
   int video_rows = 0;
-  for (const FormatRow& row : window->format_rows()) {
+  for (const FormatRow& row : WindowTestAccess::format_rows(*window)) {
     if (row.fmt_id.starts_with("aud-")) ++audio_rows;
     if (row.line.find("video only") != std::string::npos) ++video_rows;
   }
@@ -149,8 +150,9 @@ TEST_F(HlsDownloadTest, ListsTheVariantsAndDownloadsTheChosenOnes) {
   ASSERT_TRUE(press_and_wait(widget::btn_download)) << pane_text();
   ASSERT_EQ(status_text(), "Download complete \u2014 saved to: " + desktop) << pane_text();
   EXPECT_EQ(status_color(), COLOR_OK);
-  EXPECT_EQ(pane_lines().front(), "Downloading with format: " + window->format_rows()[*row_720].fmt_id +
-                                      "+bestaudio[acodec!=?opus][language=en]");
+  EXPECT_EQ(pane_lines().front(),
+            "Downloading with format: " + WindowTestAccess::format_rows(*window)[*row_720].fmt_id +
+                "+bestaudio[acodec!=?opus][language=en]");
   const std::vector<fs::path> saved = files_in(desktop);
   ASSERT_EQ(saved.size(), 1u);
   const Streams streams = probe(saved[0]);
@@ -168,8 +170,8 @@ TEST_F(HlsDownloadTest, ListsTheVariantsAndDownloadsTheChosenOnes) {
   set_variable(tk_var::site_mode, "other");
   ASSERT_TRUE(press_and_wait(widget::btn_download)) << pane_text();
   EXPECT_EQ(pane_lines().front(),
-            "Downloading with format: " + window->format_rows()[*row_360].fmt_id);
-  EXPECT_EQ(window->format_rows()[*row_360].fmt_id.find('+'), std::string::npos);
+            "Downloading with format: " + WindowTestAccess::format_rows(*window)[*row_360].fmt_id);
+  EXPECT_EQ(WindowTestAccess::format_rows(*window)[*row_360].fmt_id.find('+'), std::string::npos);
   EXPECT_EQ(status_text(), "Download complete \u2014 saved to: " + videos) << pane_text();
   EXPECT_EQ(status_color(), COLOR_OK);
   const std::vector<fs::path> saved_to_videos = files_in(videos);

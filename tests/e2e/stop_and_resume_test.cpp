@@ -74,8 +74,12 @@ TEST_F(StopAndResumeTest, AStoppedDownloadContinuesWhereItEnded) {
   ASSERT_LT(bar_value(), 90) << "too late to stop mid-way";
   press(widget::btn_stop);
   ASSERT_TRUE(pump_until(
-      [&] { return !window->spinner().running && status_text() == DOWNLOAD_STOPPED; }, 3s))
-      << status_text() << "\n" << pane_text();
+      [&] {
+        return !WindowTestAccess::spinner(*window).running && status_text() == DOWNLOAD_STOPPED;
+      },
+      3s))
+      << status_text() << "\n"
+      << pane_text();
   EXPECT_EQ(status_color(), COLOR_INFO);
   EXPECT_TRUE(pane_holds("ERROR: Interrupted by user")) << pane_text();
   EXPECT_EQ(pane_lines().back(), "Stopped by the user.");

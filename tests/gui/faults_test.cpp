@@ -58,7 +58,7 @@ class ToolGoneBetweenRuns : public FaultTest, public ::testing::WithParamInterfa
 
 TEST_P(ToolGoneBetweenRuns, SecondRunShowsTheErrorAndEndsRed) {
   make_window_with_fake("echo first run\n");
-  const std::string path = window->constants().YT_DLP;
+  const std::string path = WindowTestAccess::constants(*window).YT_DLP;
   ASSERT_TRUE(run(widget::btn_update));
   ASSERT_EQ(pane_lines(), (Lines{"first run", "", "[Exit code: 0]"}));
   ASSERT_EQ(status_color(), COLOR_OK);
@@ -99,7 +99,7 @@ TEST_P(OutputAndChildEndApart, VerdictWaitsForBothAndCarriesTheStatus) {
   ASSERT_TRUE(pump_until([&] { return pane_text() == "before\n"; })) << pane_text();
   pump_for(800ms);
   EXPECT_FALSE(job_finished()) << status_text();
-  EXPECT_TRUE(window->spinner().running);
+  EXPECT_TRUE(WindowTestAccess::spinner(*window).running);
 
   home->write_file("bin/gate", "");
   ASSERT_TRUE(pump_until([&] { return job_finished(); }));

@@ -35,7 +35,7 @@ TEST_F(FooterTest, NamesTheToolAndTheChosenFolderAndMakesIt) {
   for (const Step& step : steps) {
     SCOPED_TRACE(step.folder);
     if (step.choice) choose(step.choice);
-    EXPECT_EQ(footer_text(), footer_for(window->constants(), step.folder));
+    EXPECT_EQ(footer_text(), footer_for(WindowTestAccess::constants(*window), step.folder));
     EXPECT_TRUE(std::filesystem::is_directory(step.folder));
   }
 }
@@ -55,7 +55,7 @@ TEST_F(FooterTest, ResetEmptiesTheWindowButKeepsTheChoices) {
   window->_start_spinner("Updating yt-dlp\u2026");
   pump_for(300ms);
   ASSERT_EQ(list_items().size(), 2u);
-  ASSERT_EQ(window->format_rows().size(), 2u);
+  ASSERT_EQ(WindowTestAccess::format_rows(*window).size(), 2u);
   ASSERT_NE(pane_text(), "");
 
   press(widget::btn_reset);
@@ -63,16 +63,17 @@ TEST_F(FooterTest, ResetEmptiesTheWindowButKeepsTheChoices) {
 
   EXPECT_EQ(call({entry, "get"}), "");
   EXPECT_TRUE(list_items().empty());
-  EXPECT_TRUE(window->format_rows().empty());
+  EXPECT_TRUE(WindowTestAccess::format_rows(*window).empty());
   EXPECT_EQ(pane_text(), "");
-  EXPECT_FALSE(window->spinner().running);
+  EXPECT_FALSE(WindowTestAccess::spinner(*window).running);
   EXPECT_TRUE(last_status.starts_with("Updating yt-dlp\u2026 ")) << last_status;
   pump_for(500ms);
   EXPECT_EQ(status_text(), last_status);
   EXPECT_EQ(variable(tk_var::save_dir), "videos");
   EXPECT_EQ(variable(tk_var::site_mode), "other");
   EXPECT_EQ(variable(tk_var::force_english), "1");
-  EXPECT_EQ(footer_text(), footer_for(window->constants(), home->path() + "/Videos"));
+  EXPECT_EQ(footer_text(),
+            footer_for(WindowTestAccess::constants(*window), home->path() + "/Videos"));
 }
 
 // Homes where the folders cannot be made. Tests run as root, which ignores

@@ -101,7 +101,8 @@ TEST_F(HiDpiTest, At192DpiEverySizeInPixelsDoubles) {
 
   const double scaling = std::stod(scaled.call({"tk", "scaling"}).str());
   std::printf("tk scaling: %.3f at 96 dpi, %.3f at 192 dpi; the window's scale %.2f\n",
-              std::stod(call({"tk", "scaling"})), scaling, scaled_window->ui_scale().factor());
+              std::stod(call({"tk", "scaling"})), scaling,
+              WindowTestAccess::ui_scale(*scaled_window).factor());
   EXPECT_GE(scaling, 2.5);
   EXPECT_LE(scaling, 2.85);
   std::printf("%-30s %8s %8s %6s\n", "size in pixels", "96 dpi", "192 dpi", "ratio");
@@ -153,7 +154,7 @@ TEST_F(NoXftDpiTest, NothingChanges) {
   make_window_with_fake("exit 0\n");
   eval("update");
   EXPECT_EQ(call({"tk", "scaling"}), scaling);
-  EXPECT_EQ(window->ui_scale().factor(), 1.0);
+  EXPECT_EQ(WindowTestAccess::ui_scale(*window).factor(), 1.0);
   EXPECT_EQ(call({widget::fmt_scroll, "cget", "-width"}), "11");
   EXPECT_EQ(call({widget::mode_youtube, "cget", "-image"}), "");
   EXPECT_EQ(call({widget::url_entry, "cget", "-highlightthickness"}), "1");

@@ -81,8 +81,8 @@ TEST_F(HostileTextTest, FormatRowHoldingANulCanBeChosen) {
   call({Obj::text(widget::url_entry), "insert", "0", "https://example.com/watch?v=abc"});
   press(widget::btn_get);
   ASSERT_TRUE(pump_until([&] { return job_finished(); })) << pane_text();
-  ASSERT_EQ(window->format_rows().size(), 2u) << pane_text();
-  EXPECT_EQ(window->format_rows()[0].line, std::string("f1 mp4 a\0b", 10));
+  ASSERT_EQ(WindowTestAccess::format_rows(*window).size(), 2u) << pane_text();
+  EXPECT_EQ(WindowTestAccess::format_rows(*window)[0].line, std::string("f1 mp4 a\0b", 10));
 
   call({Obj::text(widget::fmt_list), "selection", "set", "0"});
   press(widget::btn_download);

@@ -130,7 +130,8 @@ TEST_F(InjectionTest, FormatRowsReachTheListAndTheRowsVerbatim) {
   ASSERT_TRUE(run(widget::btn_get)) << pane_text();
   EXPECT_EQ(list_items(), lines);
   std::vector<std::pair<std::string, std::string>> rows;
-  for (const FormatRow& row : window->format_rows()) rows.emplace_back(row.fmt_id, row.line);
+  for (const FormatRow& row : WindowTestAccess::format_rows(*window))
+    rows.emplace_back(row.fmt_id, row.line);
   EXPECT_EQ(rows, expected_rows);
   EXPECT_EQ(status_text(),
             "Formats loaded \u2014 " + std::to_string(lines.size()) + " option(s) found.");

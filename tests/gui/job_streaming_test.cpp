@@ -62,10 +62,10 @@ TEST_F(JobTest, LinesShowWhileTheChildStillRuns) {
   press(widget::btn_update);
   ASSERT_TRUE(pump_until([&] { return pane_text().find("first") != std::string::npos; }));
   EXPECT_EQ(pane_text().find("second"), std::string::npos);
-  EXPECT_TRUE(window->spinner().running);
+  EXPECT_TRUE(WindowTestAccess::spinner(*window).running);
 
-  const long turns = window->spinner().ticks;
-  EXPECT_TRUE(pump_until([&] { return window->spinner().ticks >= turns + 2; },
+  const long turns = WindowTestAccess::spinner(*window).ticks;
+  EXPECT_TRUE(pump_until([&] { return WindowTestAccess::spinner(*window).ticks >= turns + 2; },
                          std::chrono::seconds(5)));
   EXPECT_EQ(pane_text().find("second"), std::string::npos);
 
@@ -116,7 +116,7 @@ TEST_F(JobTest, TwoOverlappingJobsEachKeepTheirOrderAndSetAVerdict) {
   EXPECT_EQ(lines.size(), 2u * (200 + 2));
   EXPECT_EQ(status_text(), UPDATE_OK);
   EXPECT_EQ(status_color(), COLOR_OK);
-  EXPECT_FALSE(window->spinner().running);
+  EXPECT_FALSE(WindowTestAccess::spinner(*window).running);
 }
 
 // tk_messageBox stand-in: records its arguments and the pane, then runs a

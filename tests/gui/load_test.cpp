@@ -168,10 +168,11 @@ TEST_F(LoadTest, SlowTwentyThousandFormatRowsFillTheListWhileTheWindowStaysRespo
   EXPECT_EQ(status_text(), "Formats loaded \u2014 20000 option(s) found.");
   EXPECT_EQ(status_color(), COLOR_OK);
   EXPECT_EQ(list_items(), rows);
-  ASSERT_EQ(window->format_rows().size(), rows.size());
+  ASSERT_EQ(WindowTestAccess::format_rows(*window).size(), rows.size());
   for (std::size_t i = 0; i < rows.size(); ++i) {
-    ASSERT_EQ(window->format_rows()[i].line, rows[i]) << "row " << i;
-    ASSERT_EQ(window->format_rows()[i].fmt_id, "f" + std::to_string(i + 1)) << "row " << i;
+    ASSERT_EQ(WindowTestAccess::format_rows(*window)[i].line, rows[i]) << "row " << i;
+    ASSERT_EQ(WindowTestAccess::format_rows(*window)[i].fmt_id, "f" + std::to_string(i + 1))
+        << "row " << i;
   }
 }
 
@@ -207,8 +208,9 @@ TEST_F(LoadTest, SlowALineWithoutEndComesInPiecesWhileMemoryStaysBounded) {
   ASSERT_GE(lines_seen, PIECES) << "the program grew by " << grown_kib / 1024
                                 << " MiB without showing the line";
   press(widget::btn_stop);
-  ASSERT_TRUE(pump_until([&] { return status_text() == "Stopped." && !window->spinner().running; },
-                         10s))
+  ASSERT_TRUE(pump_until(
+      [&] { return status_text() == "Stopped." && !WindowTestAccess::spinner(*window).running; },
+      10s))
       << status_text();
   report_and_check("a line without end", took, probe);
 

@@ -123,7 +123,7 @@ class MetacharacterHomeTest : public OutputPaneTest {
 
 TEST_F(MetacharacterHomeTest, FooterShowsTheHomePathVerbatim) {
   const std::string desktop = home->path() + "/" + METACHARACTERS + "/Desktop";
-  EXPECT_EQ(footer_text(), "Using binary: " + window->constants().YT_DLP +
+  EXPECT_EQ(footer_text(), "Using binary: " + WindowTestAccess::constants(*window).YT_DLP +
                                "\nSaving downloads to: " + desktop);
   EXPECT_TRUE(std::filesystem::is_directory(desktop));
   EXPECT_EQ(eval("info exists ::evaluated"), "0");

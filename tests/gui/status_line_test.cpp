@@ -21,10 +21,10 @@ class StatusLineTest : public WindowTest {
     eval("set ::reference_ticks 0\n"
          "proc ::reference_tick {} { incr ::reference_ticks; after 120 ::reference_tick }\n"
          "after 120 ::reference_tick");
-    const long before = window->spinner().ticks;
+    const long before = WindowTestAccess::spinner(*window).ticks;
     const bool counted =
         pump_until([&] { return std::stoi(eval("set ::reference_ticks")) >= reference; }, 60s);
-    const long ticks = window->spinner().ticks - before;
+    const long ticks = WindowTestAccess::spinner(*window).ticks - before;
     eval("after cancel ::reference_tick");
     EXPECT_TRUE(counted) << "the reference timers stopped";
     return ticks;
@@ -37,7 +37,7 @@ TEST_F(StatusLineTest, StartShowsTheFirstFrameInBlue) {
   window->_start_spinner(BASE);
   EXPECT_EQ(status_text(), std::string(BASE) + " |");
   EXPECT_EQ(status_color(), "#1565c0");
-  EXPECT_TRUE(window->spinner().running);
+  EXPECT_TRUE(WindowTestAccess::spinner(*window).running);
 }
 
 TEST_F(StatusLineTest, FramesTurnInOrderAboutEvery120Ms) {
@@ -74,13 +74,13 @@ TEST_F(StatusLineTest, StopKeepsOrReplacesTheTextAndNoTickFollows) {
     const std::string spinning = status_text();
     window->_stop_spinner(c.final_text, c.color);
     const std::string expected = c.keeps_spinner_text ? spinning : c.final_text;
-    EXPECT_FALSE(window->spinner().running);
+    EXPECT_FALSE(WindowTestAccess::spinner(*window).running);
     EXPECT_EQ(status_text(), expected);
-    const long index = window->spinner().ticks;
+    const long index = WindowTestAccess::spinner(*window).ticks;
     pump_for(500ms);
     EXPECT_EQ(status_text(), expected);
     EXPECT_EQ(status_color(), c.expected_color);
-    EXPECT_EQ(window->spinner().ticks, index);
+    EXPECT_EQ(WindowTestAccess::spinner(*window).ticks, index);
   }
 }
 
@@ -111,12 +111,12 @@ TEST_F(StatusLineTest, RestartsLeaveOnePendingTick) {
     for (int i = 0; i < 6; ++i) {
       pump_for(50ms);
       c.restart();
-      EXPECT_EQ(window->spinner().pending_ticks, 1);
+      EXPECT_EQ(WindowTestAccess::spinner(*window).pending_ticks, 1);
     }
     EXPECT_NEAR(spinner_ticks_during(10), 10, 2);
-    EXPECT_EQ(window->spinner().pending_ticks, 1);
+    EXPECT_EQ(WindowTestAccess::spinner(*window).pending_ticks, 1);
     window->_stop_spinner("");
-    EXPECT_EQ(window->spinner().pending_ticks, 0);
+    EXPECT_EQ(WindowTestAccess::spinner(*window).pending_ticks, 0);
   }
 }
 

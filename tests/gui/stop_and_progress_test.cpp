@@ -108,7 +108,9 @@ class StopAndProgressTest : public JobTest {
            ", taskbar " + (percent && !percent->empty() ? std::to_string(percent->front()) : "none") +
            (taskbar_pulse() ? " pulsing" : "");
   }
-  bool stopped() const { return !window->spinner().running && status_text() == STOPPED; }
+  bool stopped() const {
+    return !WindowTestAccess::spinner(*window).running && status_text() == STOPPED;
+  }
 
   void start_bus() {
     bus_ = std::make_unique<SessionBus>();

@@ -36,7 +36,7 @@ TEST_P(UpdateJobEnding, StreamsOutputThenExitLineThenVerdict) {
   EXPECT_EQ(pane_text(), "");
   EXPECT_EQ(status_text(), "Updating yt-dlp\u2026 |");
   EXPECT_EQ(status_color(), COLOR_INFO);
-  EXPECT_TRUE(window->spinner().running);
+  EXPECT_TRUE(WindowTestAccess::spinner(*window).running);
 
   ASSERT_TRUE(pump_until([&] { return job_finished(); })) << pane_text();
   EXPECT_EQ(read_text_file(note("args")), "1\n-U\n");

@@ -26,7 +26,8 @@ void FakeToolTest::set_variable(const std::string& name, const std::string& valu
 
 std::vector<std::pair<std::string, std::string>> FakeToolTest::rows() const {
   std::vector<std::pair<std::string, std::string>> result;
-  for (const FormatRow& row : window->format_rows()) result.emplace_back(row.fmt_id, row.line);
+  for (const FormatRow& row : WindowTestAccess::format_rows(*window))
+    result.emplace_back(row.fmt_id, row.line);
   return result;
 }
 

@@ -155,7 +155,7 @@ std::string TkTest::footer_text() const {
 }
 
 bool TkTest::job_finished() const {
-  if (window->spinner().running) return false;
+  if (WindowTestAccess::spinner(*window).running) return false;
   const std::string color = status_color();
   if (color == COLOR_OK || color == COLOR_ERROR) return true;
   // A verdict in the neutral colour (a job stopped, a file found already

@@ -7,6 +7,7 @@
 #include "tk/interp.h"
 #include "window/app_constants.h"
 #include "window/ririv_ido.h"
+#include "window/window_test_access.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-// Changes of the desktop a window is fitted to while it is open: the
+// Changes of the screen a window is fitted to while it is open: the
 // screen's size (RandR: a laptop leaving its dock, a monitor unplugged,
 // `xrandr --fb`), and the work area the panels leave (_NET_WORKAREA: a
 // panel added, moved or grown). Tk follows neither: it does not even learn
@@ -15,14 +15,14 @@
 
 namespace brelquin::x11 {
 
-class DesktopChanges {
+class ScreenChanges {
  public:
   // Calls `on_change` (which must not throw) after each change of the
   // screen of Tk's main window, once Xlib and so Tk know the new size.
-  DesktopChanges(Tk_Window main, std::function<void()> on_change);
-  ~DesktopChanges();
-  DesktopChanges(const DesktopChanges&) = delete;
-  DesktopChanges& operator=(const DesktopChanges&) = delete;
+  ScreenChanges(Tk_Window main, std::function<void()> on_change);
+  ~ScreenChanges();
+  ScreenChanges(const ScreenChanges&) = delete;
+  ScreenChanges& operator=(const ScreenChanges&) = delete;
 
  private:
   static int on_event(ClientData data, XEvent* event);

@@ -1,17 +1,15 @@
-// While jobs run, the status line's row also holds a Stop button and, once
-// a running download has shown a percentage, its progress as a bar and as
-// text; the taskbar button shows the same progress. The row exists only
-// while a job runs: made when the first job starts, destroyed with the last
-// verdict, so the window at rest is exactly as ever. Its height is the
-// status line's with its padding at rest, so the window keeps its size.
-// The progress changes at most every PROGRESS_INTERVAL, a flood of
-// progress lines and of jobs starting and ending included; the latest
-// value always arrives, by a timer.
+// The job row. Its height is the status line's with its padding at rest, so
+// the window keeps its size. The progress changes at most every INTERVAL,
+// a flood of progress lines and of jobs starting and ending included; the
+// latest value always arrives, by a timer.
+#include "window/job_row.h"
+
 #include "input/key_bindings.h"
-#include "window/ririv_ido.h"
-#include "x11/toplevel_hints.h"
+#include "window/status_colors.h"
+#include "window/widget_paths.h"
 
 #include <algorithm>
+#include <exception>
 
 namespace brelquin {
 namespace {
@@ -24,44 +22,46 @@ constexpr long PROGRESS_BAR_LENGTH = 120;
 constexpr long PROGRESS_BAR_THICKNESS = 10;
 constexpr const char* PROGRESS_STYLE = "Status.Horizontal.TProgressbar";
 
+Obj px_of(const UiScale& scale, long pixels) { return Obj::number(scale.px(pixels)); }
+
 long reqheight(const tk::Interp& tk, const char* widget) {
   return number(tk.call({"winfo", "reqheight", widget}));
 }
 
-x11::TaskbarProgress on_taskbar(const Progress& progress) {
-  switch (progress.kind) {
-    case Progress::Kind::none: return x11::TaskbarProgress::none();
-    case Progress::Kind::pulse: return x11::TaskbarProgress::pulse();
-    case Progress::Kind::percent: return x11::TaskbarProgress::at(progress.percent);
-  }
-  return x11::TaskbarProgress::none();
-}
-
 }  // namespace
 
-void RIRIV_IDO::_job_progressed(RunningJobs::Id job, int percent) {
-  jobs_.progressed(job, percent);
-  refresh_progress();
+JobRow::JobRow(tk::Interp tk, const UiScale& scale, const StatusLine& status,
+               const RunningJobs& jobs, std::function<void()> on_stop,
+               std::function<void(const Progress&)> on_taskbar)
+    : tk_(tk),
+      scale_(scale),
+      status_(status),
+      jobs_(jobs),
+      on_stop_(std::move(on_stop)),
+      on_taskbar_(std::move(on_taskbar)) {}
+
+JobRow::~JobRow() {
+  if (timer_) Tcl_DeleteTimerHandler(timer_);
+  for (const std::string* name : {&stop_command_, &stop_keys_command_})
+    if (!name->empty()) tk_.delete_command(*name);
 }
 
-void RIRIV_IDO::stop_jobs() {
-  jobs_.stop_all();
-  refresh_progress();
-}
-
-bool RIRIV_IDO::job_controls_shown() const {
+bool JobRow::shown() const {
   return tk_.call({"winfo", "exists", widget::status_row}).str() == "1";
 }
 
-void RIRIV_IDO::show_job_controls() {
-  if (job_controls_shown()) return;
+void JobRow::show() {
+  if (shown()) return;
   // The row comes and goes with the jobs; its commands are made once, so
   // nothing piles up job after job.
-  if (stop_command_.empty()) stop_command_ = command([this] { stop_jobs(); });
+  if (stop_command_.empty())
+    stop_command_ = tk_.create_command([this](const tk::Words&) { on_stop_(); });
   if (stop_keys_command_.empty()) {
     // As every button's Enter does (bind_enter_invokes), ending the event.
-    stop_keys_command_ = command(
-        [this] { tk_.call({"event", "generate", widget::btn_stop, "<<Invoke>>"}); },
+    stop_keys_command_ = tk_.create_command(
+        [this](const tk::Words&) {
+          tk_.call({"event", "generate", widget::btn_stop, "<<Invoke>>"});
+        },
         tk::Interp::Then::break_bindings);
   }
   // Below the status line in stacking order, which is packed into it: the
@@ -69,14 +69,14 @@ void RIRIV_IDO::show_job_controls() {
   tk_.call({"frame", widget::status_row});
   tk_.call({"lower", widget::status_row, widget::status_lbl});
   tk_.call({"button", widget::btn_stop, "-text", "Stop", "-command", Obj::text(stop_command_),
-            "-padx", px(10), "-pady", "0"});
+            "-padx", px_of(scale_, 10), "-pady", "0"});
   bind_enter_to_command(tk_, widget::btn_stop, stop_keys_command_);
   // A thin bar, so the row keeps its height.
   tk_.call({"ttk::style", "configure", PROGRESS_STYLE, "-thickness",
-            px(PROGRESS_BAR_THICKNESS)});
+            px_of(scale_, PROGRESS_BAR_THICKNESS)});
   tk_.call({"ttk::progressbar", widget::progress_bar, "-style", PROGRESS_STYLE, "-orient",
             "horizontal", "-mode", "determinate", "-maximum", "100", "-length",
-            px(PROGRESS_BAR_LENGTH), "-variable", tk_var::job_progress});
+            px_of(scale_, PROGRESS_BAR_LENGTH), "-variable", tk_var::job_progress});
   // Wide enough for "100%", so the bar does not move as the text changes.
   tk_.call({"label", widget::progress_lbl, "-text", "", "-width", "4", "-anchor", "e", "-fg",
             COLOR_INFO});
@@ -89,22 +89,22 @@ void RIRIV_IDO::show_job_controls() {
   const long content =
       std::max({reqheight(tk_, widget::status_lbl), reqheight(tk_, widget::btn_stop),
                 reqheight(tk_, widget::progress_bar), reqheight(tk_, widget::progress_lbl)});
-  const long pad_above = ui_scale_.px(STATUS_PAD_ABOVE);
-  const long pad_below = ui_scale_.px(STATUS_PAD_BELOW);
+  const long pad_above = scale_.px(StatusLine::PAD_ABOVE);
+  const long pad_below = scale_.px(StatusLine::PAD_BELOW);
   const long spare =
       std::max(0L, reqheight(tk_, widget::status_lbl) + pad_above + pad_below - content);
   const long above = std::min(pad_above, spare * pad_above / (pad_above + pad_below));
   tk_.call({"pack", widget::status_row, "-before", widget::status_lbl, "-side", "top", "-fill", "x",
-            "-padx", px(STATUS_PADX), "-pady",
+            "-padx", px_of(scale_, StatusLine::PADX), "-pady",
             Obj::list({Obj::number(above), Obj::number(spare - above)})});
   tk_.call({"pack", widget::status_lbl, "-in", widget::status_row, "-side", "left", "-fill", "x",
             "-expand", "1", "-padx", "0", "-pady", "0"});
   // Nothing shows on it yet.
-  shown_progress_ = Progress{Progress::Kind::none, 0};
+  shown_ = Progress{Progress::Kind::none, 0};
 }
 
-void RIRIV_IDO::remove_job_controls() {
-  if (!job_controls_shown()) return;
+void JobRow::remove() {
+  if (!shown()) return;
   // Stop going away with the keyboard on it (pressed by key, or its job
   // ending meanwhile) would leave the keyboard on no control. It goes on to
   // the address, where Tab from Stop leads and the window starts: a second
@@ -114,7 +114,7 @@ void RIRIV_IDO::remove_job_controls() {
   const bool stop_had_keyboard =
       tk_.call({"focus", "-lastfor", widget::btn_stop}).str() == widget::btn_stop;
   tk::Words pack{"pack", widget::status_lbl};
-  const tk::Words packing = status_line_packing();
+  const tk::Words packing = status_.packing();
   pack.insert(pack.end(), packing.begin(), packing.end());
   pack.insert(pack.end(), {"-expand", "0", "-anchor", "center", "-before", widget::status_row});
   tk_.call(pack);
@@ -123,36 +123,41 @@ void RIRIV_IDO::remove_job_controls() {
   if (stop_had_keyboard) tk_.call({"focus", widget::url_entry});
 }
 
-void RIRIV_IDO::refresh_progress() {
+void JobRow::refresh() {
   const Progress wanted = jobs_.progress();
-  if (wanted == shown_progress_) return;
+  if (wanted == shown_) return;
   // Whatever asks (a percentage, a job's start or end, Stop, Reset), a
-  // change shows no sooner than PROGRESS_INTERVAL after the one before;
+  // change shows no sooner than INTERVAL after the one before;
   // until then the one timer holds it, and shows what is wanted by then.
-  const auto since = std::chrono::steady_clock::now() - progress_shown_at_;
-  if (since < PROGRESS_INTERVAL) {
-    if (!progress_timer_) {
-      const auto wait = std::chrono::ceil<std::chrono::milliseconds>(PROGRESS_INTERVAL - since);
-      progress_timer_ = Tcl_CreateTimerHandler(static_cast<int>(wait.count()), on_progress_timer, this);
+  const auto since = std::chrono::steady_clock::now() - shown_at_;
+  if (since < INTERVAL) {
+    if (!timer_) {
+      const auto wait = std::chrono::ceil<std::chrono::milliseconds>(INTERVAL - since);
+      timer_ = Tcl_CreateTimerHandler(static_cast<int>(wait.count()), on_timer, this);
     }
     return;
   }
   show_progress(wanted);
 }
 
-void RIRIV_IDO::on_progress_timer(ClientData data) {
-  auto* window = static_cast<RIRIV_IDO*>(data);
-  window->progress_timer_ = nullptr;
-  window->run_reported(&RIRIV_IDO::refresh_progress);
+// A failure is reported like that of any failing callback.
+void JobRow::on_timer(ClientData data) {
+  auto* row = static_cast<JobRow*>(data);
+  row->timer_ = nullptr;
+  try {
+    row->refresh();
+  } catch (const std::exception& error) {
+    row->tk_.report_in_background(error);
+  }
 }
 
-void RIRIV_IDO::show_progress(Progress progress) {
+void JobRow::show_progress(Progress progress) {
   // Counted as shown first: should the toolkit refuse the bar, the taskbar
   // button still follows and no timer keeps trying.
-  shown_progress_ = progress;
-  progress_shown_at_ = std::chrono::steady_clock::now();
-  hints_->show_progress(on_taskbar(progress));
-  if (!job_controls_shown()) return;
+  shown_ = progress;
+  shown_at_ = std::chrono::steady_clock::now();
+  on_taskbar_(progress);
+  if (!shown()) return;
   if (progress.kind == Progress::Kind::percent) {
     tk_.set_var(tk_var::job_progress, Obj::number(progress.percent));
     tk_.call({widget::progress_lbl, "configure", "-text",
@@ -161,7 +166,7 @@ void RIRIV_IDO::show_progress(Progress progress) {
       tk_.call({"pack", widget::progress_lbl, "-in", widget::status_row, "-side", "right", "-before",
                 widget::status_lbl});
       tk_.call({"pack", widget::progress_bar, "-in", widget::status_row, "-side", "right",
-                "-padx", px(6), "-before", widget::status_lbl});
+                "-padx", px_of(scale_, 6), "-before", widget::status_lbl});
     }
   } else {
     tk_.call({"pack", "forget", widget::progress_bar, widget::progress_lbl});

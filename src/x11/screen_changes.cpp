@@ -1,4 +1,4 @@
-#include "x11/desktop_changes.h"
+#include "x11/screen_changes.h"
 
 #include "x11/x_requests.h"
 
@@ -6,7 +6,7 @@
 
 namespace brelquin::x11 {
 
-DesktopChanges::DesktopChanges(Tk_Window main, std::function<void()> on_change)
+ScreenChanges::ScreenChanges(Tk_Window main, std::function<void()> on_change)
     : on_change_(std::move(on_change)) {
   if (!main) return;
   display_ = Tk_Display(main);
@@ -14,15 +14,15 @@ DesktopChanges::DesktopChanges(Tk_Window main, std::function<void()> on_change)
   work_area_ = intern_atom(display_, "_NET_WORKAREA");
   current_desktop_ = intern_atom(display_, "_NET_CURRENT_DESKTOP");
   select_root_events(display_, root_, PropertyChangeMask | StructureNotifyMask);
-  Tk_CreateGenericHandler(&DesktopChanges::on_event, this);
+  Tk_CreateGenericHandler(&ScreenChanges::on_event, this);
 }
 
-DesktopChanges::~DesktopChanges() {
-  if (display_) Tk_DeleteGenericHandler(&DesktopChanges::on_event, this);
+ScreenChanges::~ScreenChanges() {
+  if (display_) Tk_DeleteGenericHandler(&ScreenChanges::on_event, this);
 }
 
-int DesktopChanges::on_event(ClientData data, XEvent* event) {
-  auto* self = static_cast<DesktopChanges*>(data);
+int ScreenChanges::on_event(ClientData data, XEvent* event) {
+  auto* self = static_cast<ScreenChanges*>(data);
   if (event->xany.display != self->display_ || event->xany.window != self->root_) return 0;
   bool changed = false;
   if (event->type == ConfigureNotify) {
