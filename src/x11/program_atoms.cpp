@@ -13,7 +13,10 @@ void intern_program_atoms(Tk_Window main) {
                {// The desktop, the frame and the focus, read before the window maps.
                 "_NET_ACTIVE_WINDOW", "_NET_WORKAREA", "_NET_CURRENT_DESKTOP", "_NET_SUPPORTED",
                 "_NET_REQUEST_FRAME_EXTENTS", "_NET_FRAME_EXTENTS",
-                // The toolkit's, as it makes and maps the toplevel.
+                // The toolkit's, as it makes its first widgets (the
+                // selection's and the cursor's) and makes and maps the toplevel.
+                "MULTIPLE", "TARGETS", "TIMESTAMP", "TEXT", "COMPOUND_TEXT", "TK_WINDOW",
+                "CLIPBOARD", "ATOM_PAIR", "cursor",
                 "_NET_WM_NAME", "_NET_WM_ICON", "WM_DELETE_WINDOW", "_NET_WM_PING", "WM_PROTOCOLS",
                 "_NET_WM_STATE", "_NET_WM_STATE_ABOVE", "_NET_WM_STATE_FULLSCREEN",
                 "_NET_WM_STATE_MAXIMIZED_HORZ", "_NET_WM_STATE_MAXIMIZED_VERT",
