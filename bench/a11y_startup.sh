@@ -21,16 +21,25 @@ median() { sort -n | awk '{v[NR]=$1} END {print (NR % 2) ? v[(NR+1)/2] : (v[NR/2
 measure() {  # label
   : >"$work/ms"
   : >"$work/kib"
+  : >"$work/pss"
+  : >"$work/dirty"
   for ((i = 0; i < reps; i++)); do
     out=$("$bench" startup --rss-delay-ms 1000 -- "$program")
     awk -F= '$1=="startup_ms"{print $2}' <<<"$out" >>"$work/ms"
     awk -F= '$1=="rss_idle_kib"{print $2}' <<<"$out" >>"$work/kib"
+    awk -F= '$1=="pss_idle_kib"{print $2}' <<<"$out" >>"$work/pss"
+    awk -F= '$1=="private_dirty_idle_kib"{print $2}' <<<"$out" >>"$work/dirty"
   done
-  printf '%-44s %8.1f ms %8.2f MiB\n' "$1" "$(median <"$work/ms")" \
-    "$(median <"$work/kib" | awk '{print $1/1024}')"
+  mib() { median <"$1" | awk '{print $1/1024}'; }
+  printf '%-44s %8.1f ms %8.2f MiB %8.2f MiB %8.2f MiB\n' "$1" "$(median <"$work/ms")" \
+    "$(mib "$work/kib")" "$(mib "$work/pss")" "$(mib "$work/dirty")"
 }
 
-printf '%-44s %11s %12s\n' "accessibility bus" "start-up" "idle RSS"
+# Resident pages are mostly shared libraries' code that other programs map
+# too; the proportional share (PSS) and the private dirty pages are the
+# program's own.
+printf '%-44s %11s %12s %12s %12s\n' "accessibility bus" "start-up" "idle RSS" "idle PSS" \
+  "priv. dirty"
 DBUS_SESSION_BUS_ADDRESS=unix:path=/dev/null measure "no session bus"
 
 # The launcher's settings (and Orca's, had it ever run) from a home of its

@@ -97,6 +97,16 @@ long resident_kib(pid_t pid) {
   return -1;
 }
 
+long smaps_rollup_kib(pid_t pid, const std::string& field) {
+  std::ifstream rollup("/proc/" + std::to_string(pid) + "/smaps_rollup");
+  const std::string key = field + ":";
+  std::string line;
+  while (std::getline(rollup, line)) {
+    if (line.rfind(key, 0) == 0) return std::strtol(line.c_str() + key.size(), nullptr, 10);
+  }
+  return -1;
+}
+
 double cpu_ms_of(pid_t pid) {
   std::ifstream file("/proc/" + std::to_string(pid) + "/stat");
   std::string stat;

@@ -34,6 +34,10 @@ double percentile(std::vector<double> values, double p);
 // Resident set size of `pid` in KiB (VmRSS), or -1 when unreadable.
 long resident_kib(pid_t pid);
 
+// A summed field of /proc/PID/smaps_rollup (e.g. "Pss", "Private_Dirty"),
+// in KiB; -1 when unreadable.
+long smaps_rollup_kib(pid_t pid, const std::string& field);
+
 // CPU time (user + system, all threads) of process `pid` so far, in ms;
 // NaN when unreadable.
 double cpu_ms_of(pid_t pid);

@@ -75,6 +75,12 @@ int run_startup_probe(const char* argv0, const std::vector<std::string>& command
     report("startup_ms", took.count());
     std::this_thread::sleep_for(std::chrono::milliseconds(rss_delay_ms));
     report("rss_idle_kib", static_cast<double>(resident_kib(child.pid())));
+    // Most of the resident pages are shared libraries' code, which other
+    // programs of the desktop map as well: the program's own share, and
+    // what is its alone.
+    report("pss_idle_kib", static_cast<double>(smaps_rollup_kib(child.pid(), "Pss")));
+    report("private_dirty_idle_kib",
+           static_cast<double>(smaps_rollup_kib(child.pid(), "Private_Dirty")));
   }
   ::kill(child.pid(), SIGTERM);
   child.wait();

@@ -21,6 +21,11 @@ dir=$top/build/release
 "$top/scripts/setup.sh"
 "$top/scripts/build.sh" release --target brelquin_bench >/dev/null
 
+before=
+for ((i = 1; i < $#; i++)); do
+  [[ ${!i} == --before ]] && { j=$((i + 1)); before=$(cd "${!j}" && pwd)/brelquin; }
+done
+
 xvfb-run -a -s "-screen 0 1280x1024x24" \
   "$dir/bench/brelquin_bench" suite --out "$dir/bench-results" "$@"
 
@@ -28,3 +33,8 @@ xvfb-run -a -s "-screen 0 1280x1024x24" \
 # no screen reader nothing of it is loaded; with one, ATK and its bridge.
 xvfb-run -a -s "-screen 0 1280x1024x24" \
   bash "$top/bench/a11y_startup.sh" "$dir/bench/brelquin_bench" "$dir/brelquin"
+
+# X round trips before the window maps, against the floor's.
+xvfb-run -a -s "-screen 0 1280x1024x24" \
+  bash "$top/bench/x_round_trips.sh" "$dir/bench/bench_x_waits_preload.so" \
+  "$top/bench/window.tcl" "$dir/ytdlp.png" "$dir/brelquin" "$before"

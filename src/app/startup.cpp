@@ -11,6 +11,7 @@
 #include "tk/interp.h"
 #include "tk/tk_app.h"
 #include "window/ririv_ido.h"
+#include "x11/program_atoms.h"
 
 #include <signal.h>
 #include <tk.h>
@@ -90,6 +91,7 @@ int run_app(const char* argv0, const std::optional<std::string>& yt_dlp) {
     report_failure(describe(error));
     return 1;
   }
+  x11::intern_program_atoms(Tk_MainWindow(interp));
   set_first_icon(interp, icon_candidates());
   auto window = std::make_unique<RIRIV_IDO>(tk::Interp(interp), constants);
   a11y::offer_to_screen_readers(interp, "Brelquin");

@@ -42,8 +42,11 @@ constexpr std::chrono::milliseconds GATHER_TIME{6};
 // child writes (a waking costs more than the line), and looks at the pipe
 // again before a quarter of it (64 KiB) could fill at the pace the child
 // has written so far, but not more often than this: a child never waits on
-// a full pipe for us.
-constexpr std::chrono::milliseconds GATHER_LEAST_SLEEP{1};
+// a full pipe for us. A flood fills that quarter in a fraction of a
+// millisecond, so a whole millisecond here held it up on a busy machine
+// (a third fewer lines a second on two cores); lines that come slower
+// never sleep this little.
+constexpr std::chrono::microseconds GATHER_LEAST_SLEEP{100};
 
 // One poll over a few descriptors, each for reading, with a time-out.
 class Poll {

@@ -28,6 +28,16 @@ Atom intern_atom(Display* display, const char* name, bool only_if_exists) {
   return XInternAtom(display, name, only_if_exists ? True : False);
 }
 
+void intern_atoms(Display* display, std::initializer_list<const char*> names) {
+  std::vector<char*> words;
+  for (const char* name : names) words.push_back(const_cast<char*>(name));
+  std::vector<Atom> atoms(words.size(), None);
+  // Xlib sends every request first and waits once; the errors come with
+  // the replies, and the names it could not intern are simply not cached.
+  XErrorTrap trap(display);
+  XInternAtoms(display, words.data(), static_cast<int>(words.size()), False, atoms.data());
+}
+
 Property read_property(Display* display, Window window, const char* name, long max_items) {
   Property property;
   const Atom atom = intern_atom(display, name, true);

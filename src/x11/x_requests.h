@@ -52,6 +52,11 @@ class ForeignWindowErrors {
 // does not exist (or the request failed).
 Atom intern_atom(Display* display, const char* name, bool only_if_exists = false);
 
+// Interns every atom of `names` in one round trip (made when missing), so
+// that each later intern_atom() of one of them, ours or the toolkit's, is
+// answered from Xlib's own cache without a request.
+void intern_atoms(Display* display, std::initializer_list<const char*> names);
+
 // A whole property: read from offset 0 and indexed by the caller, since a
 // read past a property's end is an X error.
 struct Property {
