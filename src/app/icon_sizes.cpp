@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <array>
+#include <filesystem>
+#include <string_view>
+#include <system_error>
 
 namespace brelquin {
 namespace {
@@ -100,6 +103,26 @@ std::vector<tk::Obj> icon_images(const tk::Interp& tk, const tk::Obj& image) {
     return {image};
   }
   return copies;
+}
+
+std::vector<std::string> icon_size_files(const std::string& path) {
+  static constexpr std::string_view THEME_SIZE = "/256x256/";
+  static constexpr std::string_view PNG = ".png";
+  const std::size_t theme = path.rfind(THEME_SIZE);
+  if (theme == std::string::npos && !path.ends_with(PNG)) return {};
+  std::vector<std::string> files;
+  for (const int size : ICON_SIZES) {
+    const std::string n = std::to_string(size);
+    std::string file;
+    if (theme != std::string::npos)
+      file = path.substr(0, theme) + "/" + n + "x" + n + "/" + path.substr(theme + THEME_SIZE.size());
+    else
+      file = path.substr(0, path.size() - PNG.size()) + "-" + n + std::string(PNG);
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(file, error)) return {};
+    files.push_back(std::move(file));
+  }
+  return files;
 }
 
 }  // namespace brelquin

@@ -3,6 +3,7 @@
 
 #include "tk/interp.h"
 
+#include <string>
 #include <vector>
 
 namespace brelquin {
@@ -18,5 +19,13 @@ inline constexpr int ICON_SIZES[] = {128, 64, 32};
 // manager's request 256 KiB and the program about 0.8 MiB; these copies
 // together a third of that.
 std::vector<tk::Obj> icon_images(const tk::Interp& tk, const tk::Obj& image);
+
+// The files beside the icon file `path` that hold it drawn at each of
+// ICON_SIZES, when there is one for every size: in an icon theme the same
+// name under NxN for 256x256 (".../hicolor/128x128/apps/ytdlp.png"),
+// elsewhere the name with "-N" before ".png" ("ytdlp-128.png"). Loading
+// them costs start-up a third of what loading the large one and making the
+// copies does. Empty when one is missing.
+std::vector<std::string> icon_size_files(const std::string& path);
 
 }  // namespace brelquin

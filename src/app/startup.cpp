@@ -44,11 +44,36 @@ std::vector<std::string> icon_candidates() {
           beside};
 }
 
+// The icon of `path` from its files of the smaller sizes, when it has them
+// all and they load; false leaves no image behind.
+bool set_icon_from_size_files(const tk::Interp& tk, const std::string& path) {
+  const std::vector<std::string> files = icon_size_files(path);
+  if (files.empty()) return false;
+  std::vector<tk::Obj> icons;
+  bool loaded = true;
+  for (const std::string& file : files) {
+    try {
+      icons.push_back(tk.call({"image", "create", "photo", "-file", tk::Obj::text(file)}));
+    } catch (const tk::TclError&) {
+      loaded = false;
+      break;
+    }
+  }
+  if (loaded) {
+    tk::Words iconphoto{"wm", "iconphoto", ".", "-default"};
+    iconphoto.insert(iconphoto.end(), icons.begin(), icons.end());
+    if (tk.try_call(iconphoto)) return true;
+  }
+  for (const tk::Obj& icon : icons) tk.try_call({"image", "delete", icon});
+  return false;
+}
+
 std::string set_first_icon(Tcl_Interp* interp, const std::vector<std::string>& candidates) {
   const tk::Interp tk(interp);
   for (const std::string& path : candidates) {
     std::error_code error;
     if (!std::filesystem::exists(path, error)) continue;
+    if (set_icon_from_size_files(tk, path)) return path;
     try {
       const tk::Obj image = tk.call({"image", "create", "photo", "-file", tk::Obj::text(path)});
       // A large image goes to the window manager as smaller copies; those

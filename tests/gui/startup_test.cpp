@@ -136,6 +136,52 @@ TEST_F(IconTest, ALargeIconIsGivenAsSmallerCopies) {
   EXPECT_EQ(icon.find("256"), std::string::npos) << icon;
 }
 
+// An icon file with its smaller drawings beside it ("name-128.png", or the
+// theme's 128x128 folder for 256x256) is given as those drawings: the large
+// one is not read, nor are copies made of it. One missing, and the copies
+// are made as before.
+TEST_F(IconTest, TheSmallerDrawingsBesideAnIconAreGivenAsTheyAre) {
+  TempDir dir;
+  const auto write_icon = [&](const std::string& path, int size) {
+    const Obj image = tk.call({"image", "create", "photo", "-width", Obj::number(size), "-height",
+                               Obj::number(size)});
+    tk.call({image, "put", "#00ff00", "-to", "0", "0", Obj::number(size), Obj::number(size)});
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    tk.call({image, "write", Obj::text(path), "-format", "png"});
+    tk.call({"image", "delete", image});
+  };
+  const std::string large = dir.file("large.png");
+  write_icon(large, 256);
+  // Drawn smaller than their names say, so that the property shows they
+  // were read and not made from the large one.
+  write_icon(dir.file("large-128.png"), 12);
+  write_icon(dir.file("large-64.png"), 6);
+  EXPECT_TRUE(icon_size_files(large).empty());
+  EXPECT_EQ(set_first_icon(tk.raw(), {large}), large);
+  EXPECT_NE(icon_of(".").find("Icon (128 x 128)"), std::string::npos) << icon_of(".");
+
+  write_icon(dir.file("large-32.png"), 3);
+  EXPECT_EQ(icon_size_files(large),
+            (std::vector<std::string>{dir.file("large-128.png"), dir.file("large-64.png"),
+                                      dir.file("large-32.png")}));
+  EXPECT_EQ(set_first_icon(tk.raw(), {large}), large);
+  std::string icon = icon_of(".");
+  for (const char* size : {"Icon (12 x 12)", "Icon (6 x 6)", "Icon (3 x 3)"})
+    EXPECT_NE(icon.find(size), std::string::npos) << size << " in " << icon;
+  EXPECT_EQ(icon.find("128 x 128"), std::string::npos) << icon;
+
+  const std::string themed = dir.file("hicolor/256x256/apps/ytdlp.png");
+  write_icon(themed, 256);
+  for (const int size : ICON_SIZES) {
+    const std::string n = std::to_string(size);
+    write_icon(dir.file("hicolor/" + n + "x" + n + "/apps/ytdlp.png"), size / 16);
+  }
+  EXPECT_EQ(set_first_icon(tk.raw(), {themed}), themed);
+  icon = icon_of(".");
+  for (const char* size : {"Icon (8 x 8)", "Icon (4 x 4)", "Icon (2 x 2)"})
+    EXPECT_NE(icon.find(size), std::string::npos) << size << " in " << icon;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Candidates, IconTest,
     ::testing::Values(
