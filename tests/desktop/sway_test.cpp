@@ -3,7 +3,7 @@
 // hears of), and a drag from a native Wayland program (GTK 3 with
 // GDK_BACKEND=wayland) fills the address. sway runs once for the whole
 // program, as an unprivileged user, in a mount and network namespace of the
-// program's own, so that its XWayland display (:0 there) is nobody else's;
+// program's own (inside a user namespace of its own when not run as root), so that its XWayland display (:0 there) is nobody else's;
 // the pointer is a virtual one of the test's own (virtual_pointer).
 #include "gui/window_fixture.h"
 
@@ -95,11 +95,13 @@ class SwaySession {
   }
 
   void start() {
-    if (::geteuid() != 0)
-      throw std::runtime_error("sway needs a namespace of its own, which needs root here");
     // XWayland takes the lowest display whose socket and lock are free:
     // with sockets and locks of its own, that is :0 of this program alone.
-    if (::unshare(CLONE_NEWNS | CLONE_NEWNET) != 0)
+    // Root makes the namespaces as it is and runs sway as nobody (sway
+    // refuses root); anyone else makes them inside a user namespace of its
+    // own, in which it stays itself, and runs sway as itself.
+    const bool root = ::geteuid() == 0;
+    if (root ? ::unshare(CLONE_NEWNS | CLONE_NEWNET) != 0 : !enter_user_namespace())
       throw std::runtime_error("no namespace of our own: " + std::string(std::strerror(errno)));
     if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
         ::mount("tmpfs", "/tmp", "tmpfs", 0, "mode=1777") != 0 ||
@@ -109,7 +111,7 @@ class SwaySession {
     // sway refuses to run as root: it runs as nobody, in a folder of its own.
     runtime_ = folder_->make_dir("run");
     ::chmod(folder_->path().c_str(), 0755);
-    ::chown(runtime_.c_str(), 65534, 65534);
+    if (root) ::chown(runtime_.c_str(), 65534, 65534);
     ::chmod(runtime_.c_str(), 0700);
     // swaybar outlives a sway that was killed (and then spins): it goes
     // with sway.
@@ -129,11 +131,10 @@ class SwaySession {
     env_["WLR_BACKENDS"] = "headless";
     env_["WLR_LIBINPUT_NO_DEVICES"] = "1";
     env_["WLR_RENDERER"] = "pixman";
-    sway_ = std::make_unique<ChildProcess>(ChildProcess::spawn(
-        "setpriv",
-        {"--pdeathsig", "SIGTERM", "--reuid=nobody", "--regid=nogroup", "--clear-groups", "--",
-         "sway", "-c", config},
-        env_));
+    std::vector<std::string> sway = {"--pdeathsig", "SIGTERM"};
+    if (root) sway.insert(sway.end(), {"--reuid=nobody", "--regid=nogroup", "--clear-groups"});
+    sway.insert(sway.end(), {"--", "sway", "-c", config});
+    sway_ = std::make_unique<ChildProcess>(ChildProcess::spawn("setpriv", sway, env_));
     const auto deadline = std::chrono::steady_clock::now() + 20s;
     while (socket_.empty()) {
       for (const auto& entry : std::filesystem::directory_iterator(runtime_))
@@ -144,8 +145,8 @@ class SwaySession {
     env_["SWAYSOCK"] = socket_;
     env_["WAYLAND_DISPLAY"] = "wayland-1";
     env_["DISPLAY"] = ":0";
-    // XWayland admits sway's user alone; the tests run as root.
-    for (ProgramResult admitted{1, {}}; admitted.status != 0;) {
+    // XWayland admits sway's user alone: as root, the tests are another.
+    for (ProgramResult admitted{root ? 1 : 0, {}}; admitted.status != 0;) {
       if (std::chrono::steady_clock::now() > deadline)
         throw std::runtime_error("XWayland did not start: " + admitted.output);
       admitted = run_in_env({"setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups",
@@ -159,6 +160,25 @@ class SwaySession {
     commands_ = ::open(fifo.c_str(), O_WRONLY | O_CLOEXEC);
     if (commands_ < 0) throw std::runtime_error("no virtual pointer");
     pointer("move 1270 1000");
+  }
+
+  // Enters a user namespace in which this process keeps its own user and
+  // group, with a mount and network namespace of its own; false (errno set)
+  // where the kernel refuses.
+  static bool enter_user_namespace() {
+    const uid_t uid = ::geteuid();
+    const gid_t gid = ::getegid();
+    if (::unshare(CLONE_NEWUSER | CLONE_NEWNS | CLONE_NEWNET) != 0) return false;
+    const auto write = [](const char* file, const std::string& text) {
+      const int fd = ::open(file, O_WRONLY | O_CLOEXEC);
+      const bool written =
+          fd >= 0 && ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+      if (fd >= 0) ::close(fd);
+      return written;
+    };
+    return write("/proc/self/setgroups", "deny") &&
+           write("/proc/self/uid_map", std::to_string(uid) + " " + std::to_string(uid) + " 1") &&
+           write("/proc/self/gid_map", std::to_string(gid) + " " + std::to_string(gid) + " 1");
   }
 
   ProgramResult run_in_env(const std::vector<std::string>& words) const {
