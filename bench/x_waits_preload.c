@@ -5,7 +5,8 @@
 // At the first XMapWindow/XMapRaised of a window made as a child of the root
 // (Tk's wrapper of ".") the count is appended to $BENCH_X_WAITS_OUT.
 #define _GNU_SOURCE
-#include <X11/Xlib.h>
+#include "first_map_preload.h"
+
 #include <dlfcn.h>
 #include <poll.h>
 #include <stdio.h>
@@ -14,8 +15,6 @@
 
 static unsigned long waits;
 static int reported;
-static Window tops[64];
-static int top_count;
 
 static int from_libxcb(void* address) {
   Dl_info info;
@@ -33,45 +32,12 @@ int poll(struct pollfd* fds, nfds_t count, int timeout) {
   return real(fds, count, timeout);
 }
 
-Window XCreateWindow(Display* display, Window parent, int x, int y, unsigned width,
-                     unsigned height, unsigned border, int depth, unsigned window_class,
-                     Visual* visual, unsigned long mask, XSetWindowAttributes* attributes) {
-  typedef Window (*Create)(Display*, Window, int, int, unsigned, unsigned, unsigned, int,
-                           unsigned, Visual*, unsigned long, XSetWindowAttributes*);
-  static Create real;
-  if (!real) real = (Create)dlsym(RTLD_NEXT, "XCreateWindow");
-  const Window made = real(display, parent, x, y, width, height, border, depth, window_class,
-                           visual, mask, attributes);
-  if (parent == DefaultRootWindow(display) && window_class != InputOnly && top_count < 64)
-    tops[top_count++] = made;
-  return made;
-}
-
-static void mapping(Window window) {
-  if (reported) return;
-  for (int i = 0; i < top_count; ++i) {
-    if (tops[i] != window) continue;
-    reported = 1;
-    const char* path = getenv("BENCH_X_WAITS_OUT");
-    FILE* out = path ? fopen(path, "a") : NULL;
-    if (out) {
-      fprintf(out, "%lu\n", waits);
-      fclose(out);
-    }
-    return;
+static void at_first_map(void) {
+  reported = 1;
+  const char* path = getenv("BENCH_X_WAITS_OUT");
+  FILE* out = path ? fopen(path, "a") : NULL;
+  if (out) {
+    fprintf(out, "%lu\n", waits);
+    fclose(out);
   }
-}
-
-int XMapWindow(Display* display, Window window) {
-  static int (*real)(Display*, Window);
-  if (!real) real = (int (*)(Display*, Window))dlsym(RTLD_NEXT, "XMapWindow");
-  mapping(window);
-  return real(display, window);
-}
-
-int XMapRaised(Display* display, Window window) {
-  static int (*real)(Display*, Window);
-  if (!real) real = (int (*)(Display*, Window))dlsym(RTLD_NEXT, "XMapRaised");
-  mapping(window);
-  return real(display, window);
 }
