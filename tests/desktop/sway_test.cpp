@@ -107,6 +107,9 @@ class SwaySession {
         ::mount("tmpfs", "/tmp", "tmpfs", 0, "mode=1777") != 0 ||
         ::mkdir("/tmp/.X11-unix", 01777) != 0 || ::chmod("/tmp/.X11-unix", 01777) != 0)
       throw std::runtime_error("cannot mount: " + std::string(std::strerror(errno)));
+    // A TMPDIR below /tmp is hidden by the new /tmp: this program's
+    // temporary files go to the new one, which is its own.
+    ::setenv("TMPDIR", "/tmp", 1);
     folder_ = std::make_unique<TempDir>();
     // sway refuses to run as root: it runs as nobody, in a folder of its own.
     runtime_ = folder_->make_dir("run");
