@@ -2,9 +2,10 @@
 // closes after a click on sway's title bar and on swaybar (presses X never
 // hears of), and a drag from a native Wayland program (GTK 3 with
 // GDK_BACKEND=wayland) fills the address. sway runs once for the whole
-// program, as an unprivileged user, in a mount and network namespace of the
-// program's own (inside a user namespace of its own when not run as root), so that its XWayland display (:0 there) is nobody else's;
-// the pointer is a virtual one of the test's own (virtual_pointer).
+// program, as an unprivileged user, in a network namespace of the program's
+// own (inside a user namespace of its own when not run as root), so that
+// XWayland's abstract socket is reached by this program alone; the pointer
+// is a virtual one of the test's own (virtual_pointer).
 #include "gui/window_fixture.h"
 
 #include "process/child_env.h"
@@ -24,6 +25,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <thread>
 
 namespace brelquin {
@@ -60,6 +62,7 @@ class SwaySession {
   }
   const std::string& failure() const { return failure_; }
   const EnvMap& env() const { return env_; }
+  const std::string& display() const { return display_; }  // XWayland's
 
   // Sends one command to the virtual pointer and waits for its "ok".
   void pointer(const std::string& command) {
@@ -95,21 +98,14 @@ class SwaySession {
   }
 
   void start() {
-    // XWayland takes the lowest display whose socket and lock are free:
-    // with sockets and locks of its own, that is :0 of this program alone.
-    // Root makes the namespaces as it is and runs sway as nobody (sway
-    // refuses root); anyone else makes them inside a user namespace of its
-    // own, in which it stays itself, and runs sway as itself.
+    // A network namespace of our own keeps XWayland's abstract socket, the
+    // one X clients try first, away from every other display on the
+    // machine. Root makes it as it is and runs sway as nobody (sway refuses
+    // root); anyone else makes it inside a user namespace of its own, in
+    // which it stays itself, and runs sway as itself.
     const bool root = ::geteuid() == 0;
     if (root ? ::unshare(CLONE_NEWNS | CLONE_NEWNET) != 0 : !enter_user_namespace())
       throw std::runtime_error("no namespace of our own: " + std::string(std::strerror(errno)));
-    if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-        ::mount("tmpfs", "/tmp", "tmpfs", 0, "mode=1777") != 0 ||
-        ::mkdir("/tmp/.X11-unix", 01777) != 0 || ::chmod("/tmp/.X11-unix", 01777) != 0)
-      throw std::runtime_error("cannot mount: " + std::string(std::strerror(errno)));
-    // A TMPDIR below /tmp is hidden by the new /tmp: this program's
-    // temporary files go to the new one, which is its own.
-    ::setenv("TMPDIR", "/tmp", 1);
     folder_ = std::make_unique<TempDir>();
     // sway refuses to run as root: it runs as nobody, in a folder of its own.
     runtime_ = folder_->make_dir("run");
@@ -147,7 +143,17 @@ class SwaySession {
     }
     env_["SWAYSOCK"] = socket_;
     env_["WAYLAND_DISPLAY"] = "wayland-1";
-    env_["DISPLAY"] = ":0";
+    // XWayland takes the lowest display number free on the machine: sway
+    // says which, in the environment of what it starts.
+    const std::string said = runtime_ + "/display";
+    swaymsg({"exec", "printenv DISPLAY > '" + said + "'"});
+    for (;;) {
+      std::ifstream in(said);
+      if (std::getline(in, display_) && !display_.empty()) break;
+      if (std::chrono::steady_clock::now() > deadline) throw std::runtime_error("sway named no X display");
+      std::this_thread::sleep_for(50ms);
+    }
+    env_["DISPLAY"] = display_;
     // XWayland admits sway's user alone: as root, the tests are another.
     for (ProgramResult admitted{root ? 1 : 0, {}}; admitted.status != 0;) {
       if (std::chrono::steady_clock::now() > deadline)
@@ -179,9 +185,16 @@ class SwaySession {
       if (fd >= 0) ::close(fd);
       return written;
     };
-    return write("/proc/self/setgroups", "deny") &&
-           write("/proc/self/uid_map", std::to_string(uid) + " " + std::to_string(uid) + " 1") &&
-           write("/proc/self/gid_map", std::to_string(gid) + " " + std::to_string(gid) + " 1");
+    if (!write("/proc/self/setgroups", "deny") ||
+        !write("/proc/self/uid_map", std::to_string(uid) + " " + std::to_string(uid) + " 1") ||
+        !write("/proc/self/gid_map", std::to_string(gid) + " " + std::to_string(gid) + " 1"))
+      return false;
+    // XWayland wants its socket folder owned by root or by its user, and
+    // root is no one here: a folder of our own over it. The lock files stay
+    // in the machine's /tmp, so the display number stays the machine's.
+    ::mkdir("/tmp/.X11-unix", 01777);
+    return ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+           ::mount("tmpfs", "/tmp/.X11-unix", "tmpfs", 0, "mode=1777") == 0;
   }
 
   ProgramResult run_in_env(const std::vector<std::string>& words) const {
@@ -191,7 +204,8 @@ class SwaySession {
     return run_program("env", args);
   }
 
-  std::unique_ptr<TempDir> folder_;  // in the namespace's own /tmp
+  std::unique_ptr<TempDir> folder_;
+  std::string display_;
   std::string runtime_;
   std::string socket_;
   EnvMap env_;
@@ -204,7 +218,7 @@ class SwaySession {
 
 class SwayTest : public WindowTest {
  protected:
-  std::string given_display() const override { return ":0"; }
+  std::string given_display() const override { return SwaySession::get().display(); }
 
   void SetUp() override {
     SwaySession& sway = SwaySession::get();
